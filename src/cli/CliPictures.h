@@ -1,0 +1,17 @@
+// Reading inputs and writing outputs of the picture commands.
+#pragma once
+
+#include "core/image/PictureFile.h"
+
+#include <string>
+
+namespace qv::cli {
+
+/// Reads a picture as the program's Load does (by extension, any case).
+TBitmap LoadInput(const std::string& path);
+
+/// Writes a picture in the format of OUT's extension (jpg/jpeg/jpe, png, bmp), atomically.
+/// An unknown extension is a usage error.
+void SaveOutput(const TBitmap& picture, const std::string& path);
+
+} // namespace qv::cli

@@ -1,0 +1,22 @@
+// Windows bitmap files.
+#pragma once
+
+#include "core/image/TBitmap.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+/// Reads a BMP file: BITMAPCOREHEADER, BITMAPINFOHEADER and the later V4/V5 headers; bottom-up
+/// and top-down; BI_RGB and BI_BITFIELDS at 1, 4, 8, 16, 24 and 32 bits; BI_RLE8 and BI_RLE4.
+/// Every header field is checked before use. Throws EInvalidGraphic naming `name` and the problem.
+TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name);
+
+/// Writes an uncompressed bottom-up BMP with a BITMAPINFOHEADER: 24-bit for pf24bit and 32-bit for
+/// pf32bit pictures; other formats are written as 24-bit.
+std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap);
+
+} // namespace qv
