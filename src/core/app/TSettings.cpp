@@ -1,0 +1,141 @@
+#include "core/app/TSettings.h"
+
+#include "core/app/TIniFile.h"
+#include "core/base/FileIO.h"
+#include "core/base/StrToInt.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+// The default image-hosting service the control panel links to.
+constexpr const char* DefaultHostName = "imgur.com";
+constexpr const char* DefaultHostAddress = "https://imgur.com/";
+
+} // namespace
+
+const std::vector<TSettingKey>& SettingKeys()
+{
+    // clang-format off
+    static const std::vector<TSettingKey> keys{
+        {"Hosting", "URL_name",      &TSettings::URL_name,      DefaultHostName},
+        {"Hosting", "URL_location",  &TSettings::URL_location,  DefaultHostAddress},
+        {"Effects", "sepia_depth",   &TSettings::sepia_depth,   20},
+        {"Effects", "purple_depth",  &TSettings::purple_depth,  20},
+        {"Effects", "posterize_amt", &TSettings::posterize_amt, 25},
+        {"Effects", "solarize_amt",  &TSettings::solarize_amt,  128},
+        {"Effects", "relief_amt",    &TSettings::relief_amt,    80},
+        {"Effects", "emboss_amt",    &TSettings::emboss_amt,    0},
+        {"Effects", "threshold_amt", &TSettings::threshold_amt, 120},
+        {"Color",   "light_color",   &TSettings::light_color,   16777215},
+        {"Color",   "dark_color",    &TSettings::dark_color,    2105452},
+    };
+    // clang-format on
+    return keys;
+}
+
+TSettings DefaultSettings()
+{
+    TSettings settings;
+    for (const auto& key : SettingKeys()) {
+        if (const auto* text = std::get_if<std::string TSettings::*>(&key.Field)) {
+            settings.**text = std::get<const char*>(key.Default);
+        } else {
+            settings.*std::get<std::int32_t TSettings::*>(key.Field) = std::get<std::int32_t>(key.Default);
+        }
+    }
+    return settings;
+}
+
+std::filesystem::path SettingsPathFor(const std::filesystem::path& executable)
+{
+    auto path = executable;
+    path.replace_extension(".ini");
+    return path;
+}
+
+std::int32_t ReadIntegerSetting(std::string_view text, std::int32_t fallback)
+{
+    std::string value(text);
+    if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+        value = "$" + value.substr(2);
+    }
+    return TryStrToInt(value).value_or(fallback);
+}
+
+TSettings ParseSettings(std::string_view iniText)
+{
+    const TIniFile ini = TIniFile::Parse(iniText);
+    TSettings settings;
+    for (const auto& key : SettingKeys()) {
+        const auto stored = ini.Read(key.Section, key.Key, 2047);
+        if (const auto* text = std::get_if<std::string TSettings::*>(&key.Field)) {
+            settings.**text = stored ? *stored : std::get<const char*>(key.Default);
+        } else {
+            const auto fallback = std::get<std::int32_t>(key.Default);
+            settings.*std::get<std::int32_t TSettings::*>(key.Field) =
+                ReadIntegerSetting(stored.value_or(""), fallback);
+        }
+    }
+    return settings;
+}
+
+TSettings LoadSettings(const std::filesystem::path& iniPath)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(iniPath, ec)) {
+        return DefaultSettings();
+    }
+    try {
+        const auto bytes = ReadFileBytes(iniPath);
+        return ParseSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const std::exception&) {
+        // An unreadable file reads like an absent one: every key takes its default.
+        return DefaultSettings();
+    }
+}
+
+std::string MergeSettings(std::string_view iniText, const TSettings& settings)
+{
+    TIniFile ini = TIniFile::Parse(iniText);
+    for (const auto& key : SettingKeys()) {
+        if (const auto* text = std::get_if<std::string TSettings::*>(&key.Field)) {
+            ini.Write(key.Section, key.Key, settings.**text);
+        } else {
+            ini.Write(key.Section, key.Key,
+                      std::to_string(settings.*std::get<std::int32_t TSettings::*>(key.Field)));
+        }
+    }
+    return ini.Text();
+}
+
+void SaveSettings(const std::filesystem::path& iniPath, const TSettings& settings)
+{
+    std::string existing;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(iniPath, ec)) {
+        const auto bytes = ReadFileBytes(iniPath);
+        existing.assign(bytes.begin(), bytes.end());
+    }
+    const std::string text = MergeSettings(existing, settings);
+    WriteFileAtomically(iniPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool FolderIsWritable(const std::filesystem::path& folder)
+{
+    const auto probe = folder / "chk.tmp";
+    // "x": create a new file only; an existing chk.tmp fails the probe and is not ours to delete.
+    std::FILE* file = std::fopen(PathText(probe).c_str(), "wbx");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    return true;
+}
+
+} // namespace qv

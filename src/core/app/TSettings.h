@@ -1,0 +1,72 @@
+// The program's eleven settings and the settings file beside the executable.
+#pragma once
+
+#include "core/base/TColor.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qv {
+
+/// The settings in memory, named by their keys in the file.
+struct TSettings {
+    std::string URL_name;
+    std::string URL_location;
+    std::int32_t sepia_depth = 0;
+    std::int32_t purple_depth = 0;
+    std::int32_t posterize_amt = 0;
+    std::int32_t solarize_amt = 0;
+    std::int32_t relief_amt = 0;
+    std::int32_t emboss_amt = 0;
+    std::int32_t threshold_amt = 0;
+    TColor light_color = 0;
+    TColor dark_color = 0;
+
+    friend bool operator==(const TSettings&, const TSettings&) = default;
+};
+
+/// One row of the key table: where a setting lives in the file, its default, and its field.
+struct TSettingKey {
+    const char* Section;
+    const char* Key;
+    std::variant<std::string TSettings::*, std::int32_t TSettings::*> Field;
+    std::variant<const char*, std::int32_t> Default;
+};
+
+/// The eleven keys in the order they are read and written.
+const std::vector<TSettingKey>& SettingKeys();
+
+/// Every setting at its default.
+TSettings DefaultSettings();
+
+/// The settings file of an executable: its path with the extension replaced by ".ini".
+std::filesystem::path SettingsPathFor(const std::filesystem::path& executable);
+
+/// Reads an integer key's text: "0x"/"0X" followed by more becomes "$", then the platform's integer
+/// conversion; the default when that fails. No range limits.
+std::int32_t ReadIntegerSetting(std::string_view text, std::int32_t fallback);
+
+/// Reads settings from INI text; absent or unreadable keys take their defaults.
+TSettings ParseSettings(std::string_view iniText);
+
+/// Reads the settings file; a missing or unreadable file gives the defaults.
+TSettings LoadSettings(const std::filesystem::path& iniPath);
+
+/// Merges the eleven keys into INI text, keeping every other section, key and comment.
+std::string MergeSettings(std::string_view iniText, const TSettings& settings);
+
+/// Writes all eleven keys into the settings file, keeping the file's other contents. The file is
+/// replaced as a whole through a temporary file, so a failure never leaves it half-written.
+/// Throws EFileError naming the file when it cannot be written.
+void SaveSettings(const std::filesystem::path& iniPath, const TSettings& settings);
+
+/// The start-up probe: whether a new file "chk.tmp" can be created in `folder`. A chk.tmp that
+/// already exists makes the folder count as not writable and is left alone; only a probe file
+/// this call created is removed.
+bool FolderIsWritable(const std::filesystem::path& folder);
+
+} // namespace qv

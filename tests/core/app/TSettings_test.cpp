@@ -1,0 +1,135 @@
+#include "core/app/TSettings.h"
+#include "core/base/Exception.h"
+#include "core/base/FileIO.h"
+
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace qv {
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    const auto bytes = ReadFileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(TSettings, DefaultsAreTheDocumentedOnes)
+{
+    const TSettings s = DefaultSettings();
+    EXPECT_EQ(s.sepia_depth, 20);
+    EXPECT_EQ(s.purple_depth, 20);
+    EXPECT_EQ(s.posterize_amt, 25);
+    EXPECT_EQ(s.solarize_amt, 128);
+    EXPECT_EQ(s.relief_amt, 80);
+    EXPECT_EQ(s.emboss_amt, 0);
+    EXPECT_EQ(s.threshold_amt, 120);
+    EXPECT_EQ(s.light_color, 16777215);
+    EXPECT_EQ(s.dark_color, 2105452);
+    EXPECT_FALSE(s.URL_name.empty());
+    EXPECT_EQ(s.URL_location.rfind("https://", 0), 0u);
+}
+
+TEST(ReadIntegerSetting, FollowsTheIntegerReadingRule)
+{
+    struct TCase {
+        const char* Text;
+        std::int32_t Expected;
+    };
+    const TCase cases[] = {
+        {"0x1F", 31}, {"0X1f", 31}, {"$1F", 31}, {"abc", 20},  {"", 20},     {"500", 500},
+        {"-3", -3},   {"0x", 20},   {"0", 0},    {"2147483648", 20},          {" 7", 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadIntegerSetting(c.Text, 20), c.Expected) << '"' << c.Text << '"';
+    }
+}
+
+TEST(ParseSettings, ReadsKeysCaseInsensitivelyAndDefaultsTheRest)
+{
+    const TSettings s = ParseSettings("[effects]\r\nSEPIA_DEPTH = 0x1F\nemboss_amt=abc\r"
+                                      "[Color]\nlight_color=255\n[Hosting]\nURL_name=\"Pics\"\n");
+    EXPECT_EQ(s.sepia_depth, 31);
+    EXPECT_EQ(s.emboss_amt, 0);
+    EXPECT_EQ(s.light_color, 255);
+    EXPECT_EQ(s.URL_name, "Pics");
+    EXPECT_EQ(s.URL_location, DefaultSettings().URL_location);
+    EXPECT_EQ(s.purple_depth, 20);
+}
+
+TEST(ParseSettings, CutsTextsAt2047Characters)
+{
+    const TSettings s = ParseSettings("[Hosting]\nURL_location=" + std::string(3000, 'a') + "\n");
+    EXPECT_EQ(s.URL_location.size(), 2047u);
+}
+
+TEST(SaveSettings, WritesAllElevenKeysInOrderIntoANewFile)
+{
+    test::TTempFolder folder;
+    const std::string path = folder.File("quorvane.ini");
+    SaveSettings(path, DefaultSettings());
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find("[Effects]\r\nsepia_depth=20\r\npurple_depth=20\r\nposterize_amt=25\r\n"
+                        "solarize_amt=128\r\nrelief_amt=80\r\nemboss_amt=0\r\nthreshold_amt=120\r\n"
+                        "[Color]\r\nlight_color=16777215\r\ndark_color=2105452\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.rfind("[Hosting]\r\nURL_name=", 0), 0u);
+    EXPECT_EQ(LoadSettings(path), DefaultSettings());
+}
+
+TEST(SaveSettings, KeepsOtherSectionsKeysAndComments)
+{
+    test::TTempFolder folder;
+    const std::string path = folder.File("quorvane.ini");
+    const std::string before = "; kept\n[Mine]\nx=1\n[Effects]\nsepia_depth=500\nextra=yes\n";
+    WriteFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
+    TSettings settings = LoadSettings(path);
+    EXPECT_EQ(settings.sepia_depth, 500); // not clamped
+    settings.sepia_depth = 42;
+    SaveSettings(path, settings);
+    const std::string text = ReadText(path);
+    EXPECT_EQ(text.rfind("; kept\r\n[Mine]\r\nx=1\r\n[Effects]\r\nsepia_depth=42\r\nextra=yes\r\n", 0), 0u)
+        << text;
+    EXPECT_EQ(LoadSettings(path), settings);
+}
+
+TEST(SaveSettings, AnUnwritableFolderThrowsAndLeavesTheFileAlone)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    test::TTempFolder folder;
+    const std::string path = folder.File("quorvane.ini");
+    SaveSettings(path, DefaultSettings());
+    const std::string before = ReadText(path);
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    TSettings changed = DefaultSettings();
+    changed.sepia_depth = 1;
+    EXPECT_THROW(SaveSettings(path, changed), EFileError);
+    EXPECT_EQ(ReadText(path), before);
+}
+
+TEST(SettingsPathFor, FollowsTheExecutableName)
+{
+    EXPECT_EQ(SettingsPathFor("/opt/q/quorvane"), std::filesystem::path("/opt/q/quorvane.ini"));
+    EXPECT_EQ(SettingsPathFor("/opt/q/renamed.exe"), std::filesystem::path("/opt/q/renamed.ini"));
+}
+
+TEST(FolderIsWritable, ProbesWithAFileItCreatesAndRemoves)
+{
+    test::TTempFolder folder;
+    EXPECT_TRUE(FolderIsWritable(folder.Path()));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("chk.tmp")));
+    // Somebody else's chk.tmp makes the folder count as not writable and is left in place.
+    WriteFileAtomically(folder.File("chk.tmp"), std::vector<std::uint8_t>{'k'});
+    EXPECT_FALSE(FolderIsWritable(folder.Path()));
+    EXPECT_EQ(ReadFileBytes(folder.File("chk.tmp")), std::vector<std::uint8_t>{'k'});
+    EXPECT_FALSE(FolderIsWritable(folder.File("missing")));
+}
+
+} // namespace
+} // namespace qv
