@@ -1,0 +1,41 @@
+#include "platform/TerminationSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <initializer_list>
+
+namespace qv::platform {
+
+namespace {
+
+int writeEnd = -1;
+
+extern "C" void OnTerminationSignal(int)
+{
+    // Only async-signal-safe work here: one byte into the pipe the event loop watches.
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(writeEnd, &byte, 1);
+}
+
+} // namespace
+
+int InstallTerminationHandler()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return -1;
+    }
+    writeEnd = ends[1];
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    return ends[0];
+}
+
+} // namespace qv::platform

@@ -1,0 +1,74 @@
+#include "platform/UCheckPrevious.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+namespace qv::platform {
+namespace {
+
+std::string UniqueKey()
+{
+    std::random_device device;
+    return "/opt/test/" + std::to_string(device()) + "/quorvane";
+}
+
+// Runs the guard in a child process, which is what a second start is. Exit code 1 = refused.
+int StartInChild(const std::string& key, bool crashWhileRunning = false)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool refused = CheckPreviousInstance(0, 1, key);
+        if (crashWhileRunning && !refused) {
+            std::raise(SIGKILL);
+        }
+        _exit(refused ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(CheckPreviousInstance, AdmitsOneInstancePerPathAndTheNextAfterItEnds)
+{
+    const std::string key = UniqueKey();
+    ASSERT_FALSE(CheckPreviousInstance(42, 1, key));
+    EXPECT_EQ(StartInChild(key), 1) << "a second start from the same path must be refused";
+    EXPECT_EQ(StartInChild(key + "2"), 0) << "a copy in another folder runs beside it";
+    EXPECT_EQ(StartInChild("/OPT/test" + key.substr(9)), 0) << "paths are compared exactly";
+    // The refused start asked the running instance to come forward.
+    EXPECT_TRUE(TakeActivationRequests());
+    EXPECT_FALSE(TakeActivationRequests());
+    ReleaseInstance();
+    EXPECT_EQ(StartInChild(key), 0) << "after the only instance ended, a start is admitted again";
+}
+
+TEST(CheckPreviousInstance, ACrashedInstanceDoesNotBlockLaterStarts)
+{
+    const std::string key = UniqueKey();
+    EXPECT_EQ(StartInChild(key, true), 99);
+    EXPECT_EQ(StartInChild(key), 0);
+}
+
+TEST(CheckPreviousInstance, AdmitsUpToMaxInstances)
+{
+    const std::string key = UniqueKey();
+    ASSERT_FALSE(CheckPreviousInstance(0, 2, key));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Second of two places: admitted; a third start from here would be refused.
+        const bool second = CheckPreviousInstance(0, 2, key);
+        _exit(second ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ReleaseInstance();
+}
+
+} // namespace
+} // namespace qv::platform
