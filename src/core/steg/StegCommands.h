@@ -26,31 +26,29 @@ inline constexpr const char* MsgBitmapNot24Bit   =
 
 /// How a command ended, and so which message box the window shows.
 enum class TStegOutcome {
-  Success, ///< no box; Encode selects File in a file manager, Decode opens File
-  PublicKeyTooShort,  ///< information box MsgLongerPublicKey; nothing changed
-  PrivateKeyTooShort, ///< information box MsgLongerPrivateKey; nothing changed
-  ProcessingFailed,   ///< error box MsgProcessingError
-  HidingFailed, ///< error box with the error's own message (the top-level error
-                ///< box)
-  BitmapNot24Bit, ///< error box MsgBitmapNot24Bit; nothing written
+    Success,            ///< no box; Encode selects File in a file manager, Decode opens File
+    PublicKeyTooShort,  ///< information box MsgLongerPublicKey; nothing changed
+    PrivateKeyTooShort, ///< information box MsgLongerPrivateKey; nothing changed
+    ProcessingFailed,   ///< error box MsgProcessingError
+    HidingFailed,       ///< error box with the error's own message (the top-level error
+                        ///< box)
+    BitmapNot24Bit,     ///< error box MsgBitmapNot24Bit; nothing written
 };
 
 enum class TStegBox {
-  None,
-  Information,
-  Error,
+    None,
+    Information,
+    Error,
 };
 
 struct TStegResult {
-  TStegOutcome Outcome = TStegOutcome::Success;
-  TStegBox Box = TStegBox::None;
-  std::string Message; ///< the text of the box; empty on success
-  std::string Detail; ///< the underlying error's own text, for the command line
-  std::filesystem::path File; ///< the result file on success
+    TStegOutcome Outcome = TStegOutcome::Success;
+    TStegBox Box = TStegBox::None;
+    std::string Message;        ///< the text of the box; empty on success
+    std::string Detail;         ///< the underlying error's own text, for the command line
+    std::filesystem::path File; ///< the result file on success
 
-  [[nodiscard]] bool Succeeded() const noexcept {
-    return Outcome == TStegOutcome::Success;
-  }
+    [[nodiscard]] bool Succeeded() const noexcept { return Outcome == TStegOutcome::Success; }
 };
 
 /// PublicKeyTooShort when `publicKey` has fewer than 6 UTF-16 code units, else
@@ -76,10 +74,8 @@ struct TStegResult {
 ///     image keeps no hidden data.
 /// Every file is written to a temporary name and renamed, so none is ever
 /// half-written.
-[[nodiscard]] TStegResult Encode(const std::filesystem::path &file,
-                                 TBitmap &currentImage,
-                                 std::u16string_view publicKey,
-                                 int BitsPerChannel);
+[[nodiscard]] TStegResult Encode(const std::filesystem::path& file, TBitmap& currentImage,
+                                 std::u16string_view publicKey, int BitsPerChannel);
 
 /// Decode: reads the bitmap file `bitmapFile`, extracts the payload and
 /// decrypts it with `privateKey` into "decrypted_maybe.txt" in the bitmap's
@@ -95,22 +91,20 @@ struct TStegResult {
 ///   unreadable bytes and
 ///     success, as nothing in the payload tells keys apart.
 /// The window loads the bitmap as the current image itself, before this call.
-[[nodiscard]] TStegResult Decode(const std::filesystem::path &bitmapFile,
+[[nodiscard]] TStegResult Decode(const std::filesystem::path& bitmapFile,
                                  std::u16string_view privateKey);
 
 /// Encode for the command line: `cover` (any pixel format, converted to 24
 /// bits) with the payload of `file` is written to `output`; no working files.
 /// Outcomes as Encode.
-[[nodiscard]] TStegResult EncodeToFile(const std::filesystem::path &file,
-                                       TBitmap cover,
-                                       std::u16string_view publicKey,
-                                       int BitsPerChannel,
-                                       const std::filesystem::path &output);
+[[nodiscard]] TStegResult EncodeToFile(const std::filesystem::path& file, TBitmap cover,
+                                       std::u16string_view publicKey, int BitsPerChannel,
+                                       const std::filesystem::path& output);
 
 /// Decode for the command line: the decrypted bytes go to `output`; no working
 /// files. Outcomes as Decode.
-[[nodiscard]] TStegResult DecodeToFile(const std::filesystem::path &bitmapFile,
+[[nodiscard]] TStegResult DecodeToFile(const std::filesystem::path& bitmapFile,
                                        std::u16string_view privateKey,
-                                       const std::filesystem::path &output);
+                                       const std::filesystem::path& output);
 
 } // namespace qv

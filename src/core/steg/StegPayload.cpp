@@ -14,89 +14,89 @@ namespace {
 
 using TFileKey = std::array<std::uint8_t, 32>;
 
-TFileKey FileKey(const TSalt &salt, std::u16string_view keyText) {
-  TDCP_sha256 hash;
-  hash.Init();
-  hash.Update(salt.data(), salt.size());
-  hash.UpdateStr(keyText);
-  TFileKey key{};
-  hash.Final(key.data());
-  return key;
+TFileKey FileKey(const TSalt& salt, std::u16string_view keyText) {
+    TDCP_sha256 hash;
+    hash.Init();
+    hash.Update(salt.data(), salt.size());
+    hash.UpdateStr(keyText);
+    TFileKey key{};
+    hash.Final(key.data());
+    return key;
 }
 
 /// Runs Twofish-256 CBC under the file key over `bytes` in place, wiping the
 /// key afterwards.
 template <typename Transform>
-void RunFileCipher(const TSalt &salt, std::u16string_view keyText,
-                   std::uint8_t *bytes, std::size_t size, Transform transform) {
-  TFileKey key = FileKey(salt, keyText);
-  TDCP_twofish cipher;
-  try {
-    cipher.Init(key.data(), 256, nullptr);
-    SecureWipeObject(key);
-    transform(cipher, bytes, size);
-  } catch (...) {
-    SecureWipeObject(key);
-    throw;
-  }
-  cipher.Burn();
+void RunFileCipher(const TSalt& salt, std::u16string_view keyText, std::uint8_t* bytes,
+                   std::size_t size, Transform transform) {
+    TFileKey key = FileKey(salt, keyText);
+    TDCP_twofish cipher;
+    try {
+        cipher.Init(key.data(), 256, nullptr);
+        SecureWipeObject(key);
+        transform(cipher, bytes, size);
+    } catch (...) {
+        SecureWipeObject(key);
+        throw;
+    }
+    cipher.Burn();
 }
 
 } // namespace
 
 std::u16string PrivateKeyOf(std::u16string_view publicKey) {
-  TDCP_twofish cipher;
-  cipher.InitStr(publicKey, HashClass<TDCP_sha256>());
-  std::u16string privateKey = cipher.EncryptString(publicKey);
-  cipher.Burn();
-  return privateKey;
+    TDCP_twofish cipher;
+    cipher.InitStr(publicKey, HashClass<TDCP_sha256>());
+    std::u16string privateKey = cipher.EncryptString(publicKey);
+    cipher.Burn();
+    return privateKey;
 }
 
 TSalt DrawSalt() {
-  // libstdc++ on Linux reads getrandom() (or /dev/urandom), the MSVC library
-  // rand_s, which is RtlGenRandom, and libc++ arc4random or getentropy: the
-  // system's cryptographic source in each case, unlike the clock-seeded general
-  // generator.
-  TSalt salt{};
-  try {
-    std::random_device source;
-    for (std::size_t i = 0; i < salt.size(); i += 4) {
-      const unsigned int word = source();
-      for (std::size_t j = 0; j < 4; ++j) {
-        salt[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
-      }
+    // libstdc++ on Linux reads getrandom() (or /dev/urandom), the MSVC library
+    // rand_s, which is RtlGenRandom, and libc++ arc4random or getentropy: the
+    // system's cryptographic source in each case, unlike the clock-seeded general
+    // generator.
+    TSalt salt{};
+    try {
+        std::random_device source;
+        for (std::size_t i = 0; i < salt.size(); i += 4) {
+            const unsigned int word = source();
+            for (std::size_t j = 0; j < 4; ++j) {
+                salt[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+            }
+        }
+    } catch (const std::exception& error) {
+        throw Exception(std::string("The system's random source cannot be read: ") + error.what());
     }
-  } catch (const std::exception &error) {
-    throw Exception(std::string("The system's random source cannot be read: ") +
-                    error.what());
-  }
-  return salt;
+    return salt;
 }
 
 std::vector<std::uint8_t> EncryptPayload(std::span<const std::uint8_t> file,
-                                         std::u16string_view keyText,
-                                         const TSalt &salt) {
-  std::vector<std::uint8_t> payload(SaltSize + file.size());
-  std::copy(salt.begin(), salt.end(), payload.begin());
-  std::copy(file.begin(), file.end(), payload.begin() + SaltSize);
-  RunFileCipher(salt, keyText, payload.data() + SaltSize, file.size(),
-                [](TDCP_twofish &cipher, std::uint8_t *bytes,
-                   std::size_t size) { cipher.Encrypt(bytes, bytes, size); });
-  return payload;
+                                         std::u16string_view keyText, const TSalt& salt) {
+    std::vector<std::uint8_t> payload(SaltSize + file.size());
+    std::copy(salt.begin(), salt.end(), payload.begin());
+    std::copy(file.begin(), file.end(), payload.begin() + SaltSize);
+    RunFileCipher(salt, keyText, payload.data() + SaltSize, file.size(),
+                  [](TDCP_twofish& cipher, std::uint8_t* bytes, std::size_t size) {
+                      cipher.Encrypt(bytes, bytes, size);
+                  });
+    return payload;
 }
 
 std::vector<std::uint8_t> DecryptPayload(std::span<const std::uint8_t> payload,
                                          std::u16string_view keyText) {
-  if (payload.size() < SaltSize) {
-    throw Exception("The hidden data are shorter than the salt.");
-  }
-  TSalt salt{};
-  std::copy_n(payload.begin(), SaltSize, salt.begin());
-  std::vector<std::uint8_t> file(payload.begin() + SaltSize, payload.end());
-  RunFileCipher(salt, keyText, file.data(), file.size(),
-                [](TDCP_twofish &cipher, std::uint8_t *bytes,
-                   std::size_t size) { cipher.Decrypt(bytes, bytes, size); });
-  return file;
+    if (payload.size() < SaltSize) {
+        throw Exception("The hidden data are shorter than the salt.");
+    }
+    TSalt salt{};
+    std::copy_n(payload.begin(), SaltSize, salt.begin());
+    std::vector<std::uint8_t> file(payload.begin() + SaltSize, payload.end());
+    RunFileCipher(salt, keyText, file.data(), file.size(),
+                  [](TDCP_twofish& cipher, std::uint8_t* bytes, std::size_t size) {
+                      cipher.Decrypt(bytes, bytes, size);
+                  });
+    return file;
 }
 
 } // namespace qv

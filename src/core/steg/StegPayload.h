@@ -26,7 +26,7 @@ inline constexpr std::size_t MinimumKeyLength = 6;
 
 /// True when `key` has at least MinimumKeyLength UTF-16 code units.
 [[nodiscard]] inline bool KeyLongEnough(std::u16string_view key) noexcept {
-  return key.size() >= MinimumKeyLength;
+    return key.size() >= MinimumKeyLength;
 }
 
 /// The private key that decodes what `publicKey` encodes: Twofish keyed with
@@ -43,13 +43,11 @@ inline constexpr std::size_t MinimumKeyLength = 6;
 /// `salt`: the salt, then the file encrypted with K = SHA-256(salt || UTF-16
 /// bytes of keyText), IV = E_K(0).
 [[nodiscard]] std::vector<std::uint8_t>
-EncryptPayload(std::span<const std::uint8_t> file, std::u16string_view keyText,
-               const TSalt &salt);
+EncryptPayload(std::span<const std::uint8_t> file, std::u16string_view keyText, const TSalt& salt);
 
 /// The file bytes of `payload` under the key text `keyText`. Throws Exception
 /// when the payload is shorter than the salt. A wrong key is not detected.
-[[nodiscard]] std::vector<std::uint8_t>
-DecryptPayload(std::span<const std::uint8_t> payload,
-               std::u16string_view keyText);
+[[nodiscard]] std::vector<std::uint8_t> DecryptPayload(std::span<const std::uint8_t> payload,
+                                                       std::u16string_view keyText);
 
 } // namespace qv

@@ -57,13 +57,11 @@ inline constexpr const char* MsgEndOfImage =
 /// The number of hidden-bit positions of a `width` x `height` image at
 /// `BitsPerChannel` bits per colour byte: 3 * n * (W * H - 1), in 64-bit
 /// arithmetic; 0 for an empty image.
-[[nodiscard]] std::int64_t StegPositions(int width, int height,
-                                         int BitsPerChannel) noexcept;
+[[nodiscard]] std::int64_t StegPositions(int width, int height, int BitsPerChannel) noexcept;
 
 /// True when `size` data bytes fit: 8 * size + 33 <= positions (64-bit
 /// arithmetic).
-[[nodiscard]] bool StegFits(std::uint64_t size, int width, int height,
-                            int BitsPerChannel) noexcept;
+[[nodiscard]] bool StegFits(std::uint64_t size, int width, int height, int BitsPerChannel) noexcept;
 
 /// The walk over the positions one bit at a time, as the layout defines it: the
 /// current row (0-based), column (1-based), channel (1 blue, 2 green, 3 red),
@@ -72,31 +70,29 @@ inline constexpr const char* MsgEndOfImage =
 /// checked against.
 class BitCursor {
 public:
-  /// The start state: row 0, column 2, channel 1, bit 0 (row 1, column 1 for a
-  /// one-pixel-wide image). `bitmap` must be 24-bit and outlive the cursor.
-  BitCursor(TBitmap &bitmap, int BitsPerChannel);
+    /// The start state: row 0, column 2, channel 1, bit 0 (row 1, column 1 for a
+    /// one-pixel-wide image). `bitmap` must be 24-bit and outlive the cursor.
+    BitCursor(TBitmap& bitmap, int BitsPerChannel);
 
-  /// The colour byte of the current position. Only valid while AtEnd() is
-  /// false.
-  [[nodiscard]] std::uint8_t &Byte() const noexcept {
-    return Pixel[Channel - 1];
-  }
-  /// True when the cursor has run past the last pixel of the bottom row.
-  [[nodiscard]] bool AtEnd() const noexcept { return Row >= fBitmap.Height(); }
+    /// The colour byte of the current position. Only valid while AtEnd() is
+    /// false.
+    [[nodiscard]] std::uint8_t& Byte() const noexcept { return Pixel[Channel - 1]; }
+    /// True when the cursor has run past the last pixel of the bottom row.
+    [[nodiscard]] bool AtEnd() const noexcept { return Row >= fBitmap.Height(); }
 
-  /// Steps to the next position. Throws Exception(MsgEndOfImage) when the step
-  /// leads past the last pixel of the bottom row.
-  void Advance();
+    /// Steps to the next position. Throws Exception(MsgEndOfImage) when the step
+    /// leads past the last pixel of the bottom row.
+    void Advance();
 
-  int Row = 0;
-  int Column = 2;
-  int Channel = 1;
-  int BitIndex = 0;
-  std::uint8_t *Pixel = nullptr;
+    int Row = 0;
+    int Column = 2;
+    int Channel = 1;
+    int BitIndex = 0;
+    std::uint8_t* Pixel = nullptr;
 
 private:
-  TBitmap &fBitmap;
-  int fBits;
+    TBitmap& fBitmap;
+    int fBits;
 };
 
 /// Writes the header pixel and the payload (size and `data`) into a 24-bit
@@ -104,33 +100,31 @@ private:
 /// Exception(MsgImageTooSmall) when the data do not fit, EInvalidOperation when
 /// BitsPerChannel is outside 1..8 or `data` is empty or longer than 2^31 - 1
 /// bytes.
-void EmbedBytes(TBitmap &bitmap, std::span<const std::uint8_t> data,
-                int BitsPerChannel);
+void EmbedBytes(TBitmap& bitmap, std::span<const std::uint8_t> data, int BitsPerChannel);
 
 /// As EmbedBytes, with the data read from `source` from its beginning, whatever
 /// its position. Throws EFileError when the stream cannot be read.
-void EmbedStream(TBitmap &bitmap, std::istream &source, int BitsPerChannel);
+void EmbedStream(TBitmap& bitmap, std::istream& source, int BitsPerChannel);
 
 /// Reads the header and payload out of a 24-bit bitmap and returns the data
 /// bytes. Throws Exception with MsgRevealNot24Bit, MsgBadBitsPerChannel,
 /// MsgBadStoredSize or MsgEndOfImage, checked in that order. Nothing is
 /// allocated beyond what the image can hold, whatever size is stored.
-[[nodiscard]] std::vector<std::uint8_t> ExtractBytes(const TBitmap &bitmap);
+[[nodiscard]] std::vector<std::uint8_t> ExtractBytes(const TBitmap& bitmap);
 
 /// As ExtractBytes, writing the data bytes to `output`. When the stored size
 /// runs past the end of the image, the whole bytes read up to there are written
 /// before the error is thrown.
-void ExtractStream(const TBitmap &bitmap, std::ostream &output);
+void ExtractStream(const TBitmap& bitmap, std::ostream& output);
 
 /// The checks of a hide on bitmap and data (24-bit, data not empty, data fit)
 /// in that order, then EmbedBytes. Throws Exception with MsgCoverNot24Bit,
 /// MsgSourceEmpty or MsgImageTooSmall.
-void HideInBitmap(TBitmap &bitmap, std::span<const std::uint8_t> data,
-                  int BitsPerChannel);
+void HideInBitmap(TBitmap& bitmap, std::span<const std::uint8_t> data, int BitsPerChannel);
 
 /// Reads a Windows bitmap file whatever its extension. Throws EFileError or
 /// EInvalidGraphic.
-[[nodiscard]] TBitmap LoadBitmapFile(const std::filesystem::path &path);
+[[nodiscard]] TBitmap LoadBitmapFile(const std::filesystem::path& path);
 
 /// Hides the bytes of the file `source` in the bitmap file `cover` and writes
 /// the result to `output` as an uncompressed 24-bit bitmap. Checks in order:
@@ -139,15 +133,14 @@ void HideInBitmap(TBitmap &bitmap, std::span<const std::uint8_t> data,
 /// The output is written to a temporary name and renamed: after a failure no
 /// new output exists and an earlier file of that name is untouched. Source and
 /// cover are never changed.
-void HideFileInBitmap(const std::filesystem::path &source,
-                      const std::filesystem::path &cover,
-                      const std::filesystem::path &output, int BitsPerChannel);
+void HideFileInBitmap(const std::filesystem::path& source, const std::filesystem::path& cover,
+                      const std::filesystem::path& output, int BitsPerChannel);
 
 /// Reads the hidden bytes out of the bitmap file `bitmapFile` and writes them
 /// to `output`, replacing a file of that name. Throws as ExtractBytes, or the
 /// platform-like file errors; after a failure no partial output exists and an
 /// earlier file of that name is untouched.
-void RevealFileFromBitmap(const std::filesystem::path &bitmapFile,
-                          const std::filesystem::path &output);
+void RevealFileFromBitmap(const std::filesystem::path& bitmapFile,
+                          const std::filesystem::path& output);
 
 } // namespace qv
