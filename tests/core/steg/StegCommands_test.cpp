@@ -1,0 +1,180 @@
+#include "core/base/FileIO.h"
+#include "core/image/BmpFile.h"
+#include "core/steg/StegCommands.h"
+#include "core/steg/StegPayload.h"
+#include "core/steg/UStegProcess.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RandomBitmap;
+using test::SameBitmap;
+
+const std::u16string PublicKey = u"open sesame";
+
+class StegCommands : public testing::Test {
+protected:
+    fs::path Path(const char* name) const { return folder.File(name); }
+    bool Exists(const char* name) const { return fs::exists(Path(name)); }
+    void Write(const char* name, const std::vector<std::uint8_t>& bytes) const {
+        WriteFileAtomically(Path(name), bytes);
+    }
+    std::vector<std::uint8_t> Read(const char* name) const { return ReadFileBytes(Path(name)); }
+
+    test::TTempFolder folder;
+    fs::path file = Path("notes.txt");
+    std::vector<std::uint8_t> secret{'m', 'e', 'e', 't', ' ', 'a', 't', ' ', 'n', 'o', 'o', 'n'};
+};
+
+TEST_F(StegCommands, EncodeThenDecodeWithThePrivateKeyRestoresTheFile) {
+    Write("notes.txt", secret);
+    const TBitmap cover = RandomBitmap(40, 30, pf32bit, 3);
+    TBitmap current = cover;
+    const TStegResult encoded = Encode(file, current, PublicKey, 3);
+    ASSERT_TRUE(encoded.Succeeded()) << encoded.Message << " " << encoded.Detail;
+    EXPECT_EQ(encoded.Box, TStegBox::None);
+    EXPECT_EQ(encoded.File, Path(EncryptedImageName));
+    EXPECT_FALSE(Exists(EncryptedTextName));
+    EXPECT_FALSE(Exists(SourceImageName));
+    // The current image is now 24-bit and carries no hidden data.
+    TBitmap cover24 = cover;
+    cover24.SetPixelFormat(pf24bit);
+    EXPECT_TRUE(SameBitmap(cover24, current));
+
+    Write(EncryptedTextName, {1, 2, 3}); // a leftover working file is cleared by Decode
+    const TStegResult decoded = Decode(encoded.File, PrivateKeyOf(PublicKey));
+    ASSERT_TRUE(decoded.Succeeded()) << decoded.Detail;
+    EXPECT_EQ(decoded.File, Path(DecryptedName));
+    EXPECT_EQ(Read(DecryptedName), secret);
+    EXPECT_FALSE(Exists(EncryptedTextName));
+}
+
+TEST_F(StegCommands, DecodeWithThePublicKeyReportsSuccessWithUnreadableBytes) {
+    Write("notes.txt", secret);
+    TBitmap current = RandomBitmap(20, 20, pf24bit, 4);
+    ASSERT_TRUE(Encode(file, current, PublicKey, 1).Succeeded());
+    const TStegResult decoded = Decode(Path(EncryptedImageName), PublicKey);
+    EXPECT_TRUE(decoded.Succeeded());
+    EXPECT_EQ(Read(DecryptedName).size(), secret.size());
+    EXPECT_NE(Read(DecryptedName), secret);
+}
+
+TEST_F(StegCommands, TwoEncodesDifferAndBothDecode) {
+    Write("notes.txt", secret);
+    TBitmap current = RandomBitmap(20, 20, pf24bit, 5);
+    ASSERT_TRUE(Encode(file, current, PublicKey, 2).Succeeded());
+    fs::rename(Path(EncryptedImageName), Path("first.bmp"));
+    ASSERT_TRUE(Encode(file, current, PublicKey, 2).Succeeded());
+    const auto first = ExtractBytes(LoadBitmapFile(Path("first.bmp")));
+    const auto second = ExtractBytes(LoadBitmapFile(Path(EncryptedImageName)));
+    EXPECT_EQ(first.size(), secret.size() + 8);
+    EXPECT_NE(first, second);
+    for (const char* name : {"first.bmp", EncryptedImageName}) {
+        ASSERT_TRUE(Decode(Path(name), PrivateKeyOf(PublicKey)).Succeeded());
+        EXPECT_EQ(Read(DecryptedName), secret);
+    }
+}
+
+TEST_F(StegCommands, ShortKeysChangeNothing) {
+    TBitmap current = RandomBitmap(20, 20, pf32bit, 6);
+    const TBitmap before = current;
+    const TStegResult encoded = Encode(file, current, u"12345", 1);
+    EXPECT_EQ(encoded.Outcome, TStegOutcome::PublicKeyTooShort);
+    EXPECT_EQ(encoded.Box, TStegBox::Information);
+    EXPECT_EQ(encoded.Message, MsgLongerPublicKey);
+    EXPECT_TRUE(SameBitmap(before, current));
+    const TStegResult decoded = Decode(Path("any.bmp"), u"12345");
+    EXPECT_EQ(decoded.Outcome, TStegOutcome::PrivateKeyTooShort);
+    EXPECT_EQ(decoded.Message, MsgLongerPrivateKey);
+    EXPECT_EQ(fs::directory_iterator(folder.Path()), fs::directory_iterator());
+    EXPECT_TRUE(CheckPublicKey(u"123456").Succeeded());
+    EXPECT_TRUE(CheckPrivateKey(u"123456").Succeeded());
+}
+
+TEST_F(StegCommands, CapacityBoundaryThroughEncode) {
+    // 8 * (N + 8) + 33 <= 3 * n * (W * H - 1): with W = 10, H = 9, n = 2 there are 534
+    // positions; N = 54 needs 529, N = 55 would need 537.
+    TBitmap current = RandomBitmap(10, 9, pf24bit, 7);
+    Write("notes.txt", std::vector<std::uint8_t>(54, 'a'));
+    ASSERT_TRUE(Encode(file, current, PublicKey, 2).Succeeded());
+    fs::remove(Path(EncryptedImageName));
+
+    Write("notes.txt", std::vector<std::uint8_t>(55, 'a'));
+    const TStegResult tooBig = Encode(file, current, PublicKey, 2);
+    EXPECT_EQ(tooBig.Outcome, TStegOutcome::HidingFailed);
+    EXPECT_EQ(tooBig.Box, TStegBox::Error);
+    EXPECT_EQ(tooBig.Message, MsgImageTooSmall);
+    EXPECT_EQ(Read(EncryptedTextName).size(), 55u + 8u);
+    EXPECT_TRUE(SameBitmap(current, LoadBitmapFile(Path(SourceImageName))));
+    EXPECT_FALSE(Exists(EncryptedImageName));
+}
+
+TEST_F(StegCommands, EncodeOfAnUnreadableFileIsAProcessingError) {
+    TBitmap current = RandomBitmap(20, 20, pf32bit, 8);
+    const TStegResult encoded = Encode(Path("missing.txt"), current, PublicKey, 1);
+    EXPECT_EQ(encoded.Outcome, TStegOutcome::ProcessingFailed);
+    EXPECT_EQ(encoded.Message, MsgProcessingError);
+    EXPECT_FALSE(encoded.Detail.empty());
+    EXPECT_EQ(current.PixelFormat(), pf32bit) << "converted although encryption failed";
+    EXPECT_EQ(fs::directory_iterator(folder.Path()), fs::directory_iterator());
+}
+
+TEST_F(StegCommands, DecodeOfABitmapThatIsNot24BitWritesNothing) {
+    WriteFileAtomically(Path("deep.bmp"), WriteBmp(RandomBitmap(8, 8, pf32bit, 9)));
+    Write(EncryptedTextName, {1});
+    const TStegResult decoded = Decode(Path("deep.bmp"), u"private");
+    EXPECT_EQ(decoded.Outcome, TStegOutcome::BitmapNot24Bit);
+    EXPECT_EQ(decoded.Message, "The selected bitmap is not 24-bit.\r\nIt was not created with "
+                               "Quorvane.");
+    EXPECT_FALSE(Exists(DecryptedName));
+    EXPECT_TRUE(Exists(EncryptedTextName)) << "the working-file clean-up does not run here";
+}
+
+TEST_F(StegCommands, DecodeFailuresAreProcessingErrorsAndKeepTheEarlierResult) {
+    TBitmap shortPayload = RandomBitmap(20, 20, pf24bit, 10);
+    EmbedBytes(shortPayload, std::vector<std::uint8_t>(7, 1), 1);
+    TBitmap noData = RandomBitmap(20, 20, pf24bit, 11);
+    noData.ScanLine(0)[0] &= 0xFC; // header value 0
+    noData.ScanLine(0)[1] &= 0xFE;
+    noData.ScanLine(0)[2] &= 0xFE;
+    WriteFileAtomically(Path("short.bmp"), WriteBmp(shortPayload));
+    WriteFileAtomically(Path("plain.bmp"), WriteBmp(noData));
+    Write("broken.bmp", {'B', 'M', 0, 1});
+    Write(DecryptedName, secret);
+    for (const char* name : {"short.bmp", "plain.bmp", "broken.bmp", "missing.bmp"}) {
+        SCOPED_TRACE(name);
+        Write(EncryptedTextName, {1});
+        const TStegResult decoded = Decode(Path(name), u"private");
+        EXPECT_EQ(decoded.Outcome, TStegOutcome::ProcessingFailed);
+        EXPECT_EQ(decoded.Box, TStegBox::Error);
+        EXPECT_EQ(decoded.Message, MsgProcessingError);
+        EXPECT_FALSE(Exists(EncryptedTextName));
+        EXPECT_EQ(Read(DecryptedName), secret);
+    }
+}
+
+TEST_F(StegCommands, CommandLineFormsUseTheGivenFilesOnly) {
+    Write("notes.txt", secret);
+    const fs::path stego = Path("out.bmp");
+    const TStegResult encoded =
+        EncodeToFile(file, RandomBitmap(30, 30, pf32bit, 12), PublicKey, 8, stego);
+    ASSERT_TRUE(encoded.Succeeded()) << encoded.Detail;
+    const TStegResult decoded = DecodeToFile(stego, PrivateKeyOf(PublicKey), Path("back.txt"));
+    ASSERT_TRUE(decoded.Succeeded()) << decoded.Detail;
+    EXPECT_EQ(Read("back.txt"), secret);
+    for (const char* name :
+         {EncryptedTextName, SourceImageName, EncryptedImageName, DecryptedName}) {
+        EXPECT_FALSE(Exists(name)) << name;
+    }
+}
+
+} // namespace
+} // namespace qv
