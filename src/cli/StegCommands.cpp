@@ -31,9 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const KeyHelp =
-    " The key comes from the option, from --key-file F (F = - reads standard input) or, when\n"
-    "      neither is given, from a prompt without echo on the terminal. A key given on the\n"
-    "      command line is visible to other users of the machine; prefer the file or the prompt.";
+    "\n      The key comes from the command line, from --key-file F (- reads standard input) or,"
+    "\n      when neither is given, from a prompt without echo on a terminal. A key on the command"
+    "\n      line is visible to other users of the machine; prefer the file or the prompt.";
 
 /// Clears a key text when it goes out of scope.
 template <typename Text>
