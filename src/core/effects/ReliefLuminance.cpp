@@ -106,6 +106,41 @@ int LumExtended(int red, int green, int blue) noexcept {
     }
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
+#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#elif defined(__GNUC__) && !defined(__clang__)
+#define QV_PIXEL_LOOP __attribute__((optimize("O3")))
+#else
+#define QV_PIXEL_LOOP
+#endif
+
+// floor(scaled / 10000) through single precision: scaled is exact in a float and the product's
+// error stays below 2.3e-5, so adding 5e-5 lifts exact integers clear of the one below without
+// reaching the next for values at least 1e-4 away from one (checked on every colour by a test).
+QV_PIXEL_LOOP void LumRow(const std::uint8_t* __restrict pixels, std::size_t count,
+                          std::int32_t* __restrict lums, const std::int32_t* __restrict below) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t blue = pixels[3 * i];
+        const std::int32_t green = pixels[3 * i + 1];
+        const std::int32_t red = pixels[3 * i + 2];
+        const std::int32_t scaled = 2989 * red + 5866 * green + 1145 * blue;
+        const auto lum = static_cast<std::int32_t>(static_cast<float>(scaled) * 1e-4f + 5e-5f);
+        const std::int32_t fix = below[(red << 8) | green];
+        lums[i] = lum - (scaled == lum * 10000 ? fix : 0);
+    }
+}
+
+} // namespace
+
+void TFastLum::Row(const std::uint8_t* pixels, std::size_t count,
+                   std::int32_t* lums) const noexcept {
+    LumRow(pixels, count, lums, fBelowWide);
+}
+
 const TFastLum& TFastLum::Instance() {
     static const TFastLum table;
     return table;
@@ -121,6 +156,7 @@ TFastLum::TFastLum()
                 const int scaled = 2989 * red + 5866 * green + 1145 * blue;
                 if (scaled % 10000 == 0 && LumExtended(red, green, blue) != scaled / 10000) {
                     fBelow[(red << 8) | green] = 1;
+                    fBelowWide[(red << 8) | green] = 1;
                 }
             }
         }

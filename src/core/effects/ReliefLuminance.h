@@ -5,6 +5,7 @@
 // ties to even. Double precision gives other results for some colours, so it is not used.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qv {
@@ -46,8 +47,14 @@ public:
         return static_cast<int>(lum - fBelow[(red << 8) | green]);
     }
 
+    /// The luminances of `count` pixels (blue, green, red bytes) into `lums`, in a loop the
+    /// compiler can vectorise.
+    void Row(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums) const noexcept;
+
 private:
     TFastLum();
+    // The same flags as 32-bit values, which vector gathers can read.
+    std::int32_t fBelowWide[256 * 256];
     // 1 where the colour (red, green, blue) with an integral exact sum truncates one lower.
     unsigned char fBelow[256 * 256];
 };

@@ -8,10 +8,29 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+
+// The per-pixel loops below are written so the compiler can vectorise them; where the toolchain
+// can pick a function version at load time, an AVX2 version is built beside the baseline one.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
+#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#elif defined(__GNUC__) && !defined(__clang__)
+#define QV_PIXEL_LOOP __attribute__((optimize("O3")))
+#else
+#define QV_PIXEL_LOOP
+#endif
 
 namespace qv {
 
 namespace {
+
+// floor(s / 3) for 0 <= s <= 1023 in a form vector units have (multiply, shift): the error of
+// 21846 / 65536 against 1/3 stays below 1/3 / 1023, too small to cross an integer.
+inline std::uint32_t Third(std::uint32_t sum) noexcept {
+    return (sum * 21846u) >> 16;
+}
 
 // Converts to 24 bits, then hands each row from the top to `rowFn`, reporting progress after
 // bands of about a mebibyte so that a cancel request is seen quickly without a call per row.
@@ -33,59 +52,131 @@ void ForEachRow(TBitmap& bitmap, const TProgressFn& progress, RowFn&& rowFn) {
     }
 }
 
-// A table from one byte to its new value, for the effects that treat every byte alike.
-using TByteTable = std::array<std::uint8_t, 256>;
+// The row loops. Each takes a row's pixel bytes and its number of pixels; the arithmetic is the
+// rules' own, written with 16- and 32-bit unsigned values so the compiler can vectorise it.
 
-TBitmap& ApplyByteTable(TBitmap& bitmap, const TByteTable& table, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [&table](std::uint8_t* row, int width) {
-        const std::size_t count = 3 * static_cast<std::size_t>(width);
-        for (std::size_t i = 0; i < count; ++i) {
-            row[i] = table[row[i]];
-        }
-    });
-    return bitmap;
-}
-
-// A table from the channel sum B + G + R (0..765) to the new pixel, packed blue | green << 8 |
-// red << 16, for the effects that depend on the sum alone.
-using TSumTable = std::array<std::uint32_t, 766>;
-
-TBitmap& ApplySumTable(TBitmap& bitmap, const TSumTable& table, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [&table](std::uint8_t* row, int width) {
-        for (std::uint8_t* end = row + 3 * static_cast<std::size_t>(width); row != end; row += 3) {
-            const std::uint32_t pixel = table[unsigned{row[0]} + row[1] + row[2]];
-            row[0] = static_cast<std::uint8_t>(pixel);
-            row[1] = static_cast<std::uint8_t>(pixel >> 8);
-            row[2] = static_cast<std::uint8_t>(pixel >> 16);
-        }
-    });
-    return bitmap;
-}
-
-constexpr std::uint32_t Pack(unsigned blue, unsigned green, unsigned red) noexcept {
-    return blue | (green << 8) | (red << 16);
-}
-
-// The tone of Sepia and PurpleHaze: the average, and the average plus depth and twice depth.
-TSumTable ToneTable(std::uint8_t depth, bool purple) {
-    TSumTable table{};
-    for (unsigned sum = 0; sum < table.size(); ++sum) {
-        const unsigned average = sum / 3;
-        const unsigned once = std::min(255u, average + depth);
-        const unsigned twice = std::min(255u, average + 2u * depth);
-        table[sum] = purple ? Pack(twice, average, once) : Pack(average, once, twice);
+QV_PIXEL_LOOP void SepiaRow(std::uint8_t* __restrict row, std::size_t pixels, std::uint32_t depth) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* p = row + 3 * i;
+        const std::uint32_t average = Third(std::uint32_t{p[0]} + p[1] + p[2]);
+        p[0] = static_cast<std::uint8_t>(average);
+        p[1] = static_cast<std::uint8_t>(std::min(255u, average + depth));
+        p[2] = static_cast<std::uint8_t>(std::min(255u, average + 2 * depth));
     }
-    return table;
+}
+
+QV_PIXEL_LOOP void PurpleHazeRow(std::uint8_t* __restrict row, std::size_t pixels,
+                                 std::uint32_t depth) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* p = row + 3 * i;
+        const std::uint32_t average = Third(std::uint32_t{p[0]} + p[1] + p[2]);
+        p[0] = static_cast<std::uint8_t>(std::min(255u, average + 2 * depth));
+        p[1] = static_cast<std::uint8_t>(average);
+        p[2] = static_cast<std::uint8_t>(std::min(255u, average + depth));
+    }
+}
+
+QV_PIXEL_LOOP void FlaxenRow(std::uint8_t* __restrict row, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* p = row + 3 * i;
+        const std::uint32_t blue = p[0];
+        const std::uint32_t green = p[1];
+        const std::uint32_t red = p[2];
+        // Each step uses the values already written; the new red takes no part.
+        const std::uint32_t newGreen = Third(2 * green + blue);
+        p[2] = static_cast<std::uint8_t>(Third(red + green + blue));
+        p[1] = static_cast<std::uint8_t>(newGreen);
+        p[0] = static_cast<std::uint8_t>(Third(2 * blue + newGreen));
+    }
+}
+
+QV_PIXEL_LOOP void GrayScaleAvgRow(std::uint8_t* __restrict row, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* p = row + 3 * i;
+        const auto grey = static_cast<std::uint8_t>(Third(std::uint32_t{p[0]} + p[1] + p[2]));
+        p[0] = grey;
+        p[1] = grey;
+        p[2] = grey;
+    }
 }
 
 // The luminance of GrayScaleAdv and Threshold; the weights add up to 256, so it is at most 255.
-inline unsigned WeightedLuma(const std::uint8_t* pixel) noexcept {
+inline std::uint32_t WeightedLuma(const std::uint8_t* pixel) noexcept {
     return (77u * pixel[2] + 150u * pixel[1] + 29u * pixel[0]) >> 8;
 }
 
-// Posterize's table, or the error a zero step raises on the first byte it would divide.
-TByteTable PosterizeTable(std::int32_t step) {
-    TByteTable table{};
+QV_PIXEL_LOOP void GrayScaleAdvRow(std::uint8_t* __restrict row, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* p = row + 3 * i;
+        const auto grey = static_cast<std::uint8_t>(WeightedLuma(p));
+        p[0] = grey;
+        p[1] = grey;
+        p[2] = grey;
+    }
+}
+
+QV_PIXEL_LOOP void NegativeRow(std::uint8_t* __restrict row, std::size_t pixels) {
+    for (std::size_t i = 0; i < 3 * pixels; ++i) {
+        row[i] = static_cast<std::uint8_t>(255u - row[i]);
+    }
+}
+
+// `threshold` already limited to 0..256, where the rule's signed comparison is decided by it.
+QV_PIXEL_LOOP void SolarizeRow(std::uint8_t* __restrict row, std::size_t pixels,
+                               std::uint32_t threshold) {
+    for (std::size_t i = 0; i < 3 * pixels; ++i) {
+        const std::uint32_t v = row[i];
+        row[i] = static_cast<std::uint8_t>(v < threshold ? 255u - v : v);
+    }
+}
+
+// `level` already limited to -1..255 and shifted by one, so "Y > level" reads "Y + 1 > level".
+QV_PIXEL_LOOP void ThresholdRow(std::uint8_t* __restrict row, std::size_t pixels,
+                                std::uint32_t levelPlusOne, TColorBytes light, TColorBytes dark) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* p = row + 3 * i;
+        const bool isLight = WeightedLuma(p) + 1 > levelPlusOne;
+        p[0] = isLight ? light.Blue : dark.Blue;
+        p[1] = isLight ? light.Green : dark.Green;
+        p[2] = isLight ? light.Red : dark.Red;
+    }
+}
+
+// Posterize has a division per byte, so it goes through a table; two bytes at a time through a
+// table of byte pairs halves the lookups.
+class TPairTable {
+public:
+    explicit TPairTable(const std::array<std::uint8_t, 256>& bytes) {
+        for (std::uint32_t pair = 0; pair < fPairs.size(); ++pair) {
+            fPairs[pair] = static_cast<std::uint16_t>(bytes[pair & 0xFFu] |
+                                                      (std::uint32_t{bytes[pair >> 8]} << 8));
+        }
+        fBytes = bytes;
+    }
+
+    void Apply(std::uint8_t* row, std::size_t count) const noexcept {
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            std::uint16_t pairs[4];
+            std::memcpy(pairs, row + i, sizeof pairs);
+            for (std::uint16_t& pair : pairs) {
+                pair = fPairs[pair];
+            }
+            std::memcpy(row + i, pairs, sizeof pairs);
+        }
+        for (; i < count; ++i) {
+            row[i] = fBytes[row[i]];
+        }
+    }
+
+private:
+    std::array<std::uint16_t, 65536> fPairs{};
+    std::array<std::uint8_t, 256> fBytes{};
+};
+
+// Posterize's byte table: v / step rounded half to even, times step, at most 255.
+std::array<std::uint8_t, 256> PosterizeBytes(std::int32_t step) {
+    std::array<std::uint8_t, 256> table{};
     for (int v = 0; v < 256; ++v) {
         // A double quotient of two integers below 2^31 is exact enough to see halves as halves.
         const double quotient = static_cast<double>(v) / static_cast<double>(step);
@@ -99,54 +190,43 @@ TByteTable PosterizeTable(std::int32_t step) {
 } // namespace
 
 TBitmap& Sepia(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
-    return ApplySumTable(bitmap, ToneTable(depth, false), progress);
+    ForEachRow(bitmap, progress, [depth](std::uint8_t* row, int width) {
+        SepiaRow(row, static_cast<std::size_t>(width), depth);
+    });
+    return bitmap;
 }
 
 TBitmap& PurpleHaze(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
-    return ApplySumTable(bitmap, ToneTable(depth, true), progress);
+    ForEachRow(bitmap, progress, [depth](std::uint8_t* row, int width) {
+        PurpleHazeRow(row, static_cast<std::size_t>(width), depth);
+    });
+    return bitmap;
 }
 
 TBitmap& GrayScaleAvg(TBitmap& bitmap, const TProgressFn& progress) {
-    TSumTable table{};
-    for (unsigned sum = 0; sum < table.size(); ++sum) {
-        table[sum] = Pack(sum / 3, sum / 3, sum / 3);
-    }
-    return ApplySumTable(bitmap, table, progress);
+    ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
+        GrayScaleAvgRow(row, static_cast<std::size_t>(width));
+    });
+    return bitmap;
 }
 
 TBitmap& Flaxen(TBitmap& bitmap, const TProgressFn& progress) {
     ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
-        for (std::uint8_t* end = row + 3 * static_cast<std::size_t>(width); row != end; row += 3) {
-            const unsigned blue = row[0];
-            const unsigned green = row[1];
-            const unsigned red = row[2];
-            const unsigned newGreen = (2 * green + blue) / 3;
-            row[2] = static_cast<std::uint8_t>((red + green + blue) / 3);
-            row[1] = static_cast<std::uint8_t>(newGreen);
-            row[0] = static_cast<std::uint8_t>((2 * blue + newGreen) / 3);
-        }
+        FlaxenRow(row, static_cast<std::size_t>(width));
     });
     return bitmap;
 }
 
 TBitmap& GrayScaleAdv(TBitmap& bitmap, const TProgressFn& progress) {
     ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
-        for (std::uint8_t* end = row + 3 * static_cast<std::size_t>(width); row != end; row += 3) {
-            const auto luma = static_cast<std::uint8_t>(WeightedLuma(row));
-            row[0] = luma;
-            row[1] = luma;
-            row[2] = luma;
-        }
+        GrayScaleAdvRow(row, static_cast<std::size_t>(width));
     });
     return bitmap;
 }
 
 TBitmap& Negative(TBitmap& bitmap, const TProgressFn& progress) {
     ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
-        const std::size_t count = 3 * static_cast<std::size_t>(width);
-        for (std::size_t i = 0; i < count; ++i) {
-            row[i] = static_cast<std::uint8_t>(~row[i]);
-        }
+        NegativeRow(row, static_cast<std::size_t>(width));
     });
     return bitmap;
 }
@@ -162,65 +242,67 @@ TBitmap& Posterize(TBitmap& bitmap, std::int32_t step, const TProgressFn& progre
         }
         throw EZeroDivide("Floating point division by zero");
     }
-    return ApplyByteTable(bitmap, PosterizeTable(step), progress);
-}
-
-TBitmap& Solarize(TBitmap& bitmap, std::int32_t threshold, const TProgressFn& progress) {
-    TByteTable table{};
-    for (int v = 0; v < 256; ++v) {
-        table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v < threshold ? 255 - v : v);
-    }
-    return ApplyByteTable(bitmap, table, progress);
-}
-
-TBitmap& Threshold(TBitmap& bitmap, std::int32_t level, TColorBytes light, TColorBytes dark,
-                   const TProgressFn& progress) {
-    // Which luminances (0..255) count as light.
-    std::array<bool, 256> isLight{};
-    for (int y = 0; y < 256; ++y) {
-        isLight[static_cast<std::size_t>(y)] = y > level;
-    }
-    ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
-        for (std::uint8_t* end = row + 3 * static_cast<std::size_t>(width); row != end; row += 3) {
-            const TColorBytes& color = isLight[WeightedLuma(row)] ? light : dark;
-            row[0] = color.Blue;
-            row[1] = color.Green;
-            row[2] = color.Red;
-        }
+    const auto table = std::make_unique<TPairTable>(PosterizeBytes(step));
+    ForEachRow(bitmap, progress, [&table](std::uint8_t* row, int width) {
+        table->Apply(row, 3 * static_cast<std::size_t>(width));
     });
     return bitmap;
 }
 
+TBitmap& Solarize(TBitmap& bitmap, std::int32_t threshold, const TProgressFn& progress) {
+    const auto limited = static_cast<std::uint32_t>(std::clamp<std::int32_t>(threshold, 0, 256));
+    ForEachRow(bitmap, progress, [limited](std::uint8_t* row, int width) {
+        SolarizeRow(row, static_cast<std::size_t>(width), limited);
+    });
+    return bitmap;
+}
+
+TBitmap& Threshold(TBitmap& bitmap, std::int32_t level, TColorBytes light, TColorBytes dark,
+                   const TProgressFn& progress) {
+    const auto levelPlusOne =
+        static_cast<std::uint32_t>(std::clamp<std::int32_t>(level, -1, 255) + 1);
+    ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
+        ThresholdRow(row, static_cast<std::size_t>(width), levelPlusOne, light, dark);
+    });
+    return bitmap;
+}
+
+namespace {
+
+// Relief's last step for a run of pixels: grey clamp(offset + right - here) from luminances.
+QV_PIXEL_LOOP void ReliefGreys(std::uint8_t* __restrict pixels, std::size_t count,
+                               const std::int32_t* __restrict lums, std::int32_t offset) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t v = std::clamp(offset + lums[i + 3] - lums[i], 0, 255);
+        pixels[3 * i] = static_cast<std::uint8_t>(v);
+        pixels[3 * i + 1] = static_cast<std::uint8_t>(v);
+        pixels[3 * i + 2] = static_cast<std::uint8_t>(v);
+    }
+}
+
+} // namespace
+
 TBitmap& Relief(TBitmap& bitmap, std::int32_t offset, const TProgressFn& progress) {
     const TFastLum& lum = TFastLum::Instance();
-    const auto lumAt = [&lum](const std::uint8_t* pixel) {
-        return lum(pixel[2], pixel[1], pixel[0]);
-    };
     // Beyond +-510 the clamp decides alone; narrowing keeps offset + difference in range.
-    const int k = static_cast<int>(std::clamp<std::int32_t>(offset, -1024, 1024));
-    const auto grey = [k](std::uint8_t* pixel, int difference) {
-        const std::uint8_t v = Clamp255(k + difference);
-        pixel[0] = v;
-        pixel[1] = v;
-        pixel[2] = v;
-    };
+    const std::int32_t k = std::clamp<std::int32_t>(offset, -1024, 1024);
     ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
-        // Luminances of the three pixels ahead of the one being written, as the row was.
-        int ahead[3] = {0, 0, 0};
-        const int last = lumAt(row + 3 * static_cast<std::size_t>(width - 1));
-        for (int x = 0; x < std::min(3, width); ++x) {
-            ahead[x] = lumAt(row + 3 * x);
-        }
-        int x = 0;
-        for (; x + 3 < width; ++x) {
-            std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
-            const int right = lumAt(pixel + 9);
-            const int here = ahead[x % 3];
-            ahead[x % 3] = right;
-            grey(pixel, right - here);
-        }
-        for (; x < width; ++x) {
-            grey(row + 3 * static_cast<std::size_t>(x), last - ahead[x % 3]);
+        // Pieces of the row: the luminances of a piece and the three pixels after it are read
+        // before the piece is written, so every pixel is read as the row was.
+        constexpr std::size_t kPiece = 512;
+        std::int32_t lums[kPiece + 3];
+        const auto pixels = static_cast<std::size_t>(width);
+        std::int32_t last = 0;
+        lum.Row(row + 3 * (pixels - 1), 1, &last);
+        for (std::size_t start = 0; start < pixels; start += kPiece) {
+            const std::size_t count = std::min(kPiece, pixels - start);
+            const std::size_t known = std::min(count + 3, pixels - start);
+            lum.Row(row + 3 * start, known, lums);
+            // Past the row's end the last pixel stands in as the right-hand neighbour.
+            for (std::size_t i = known; i < count + 3; ++i) {
+                lums[i] = last;
+            }
+            ReliefGreys(row + 3 * start, count, lums, k);
         }
     });
     return bitmap;
@@ -364,8 +446,17 @@ private:
 TBitmap& PaletteMap(TBitmap& bitmap, const TProgressFn& progress) {
     const TPaletteCells& cells = TPaletteCells::Instance();
     ForEachRow(bitmap, progress, [&cells](std::uint8_t* row, int width) {
+        // Screen pictures repeat colours along a row: remember the last one.
+        std::uint32_t lastKey = 0xFFFFFFFFu;
+        unsigned lastIndex = 0;
         for (std::uint8_t* end = row + 3 * static_cast<std::size_t>(width); row != end; row += 3) {
-            const TPaletteColor& color = kEffectPalette[cells.Nearest(row[2], row[1], row[0])];
+            const std::uint32_t key =
+                row[0] | (std::uint32_t{row[1]} << 8) | (std::uint32_t{row[2]} << 16);
+            if (key != lastKey) {
+                lastKey = key;
+                lastIndex = cells.Nearest(row[2], row[1], row[0]);
+            }
+            const TPaletteColor& color = kEffectPalette[lastIndex];
             row[0] = color.Blue;
             row[1] = color.Green;
             row[2] = color.Red;

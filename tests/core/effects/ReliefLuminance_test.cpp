@@ -48,18 +48,28 @@ TEST(ReliefLuminance, AllWaysAgreeOnEveryColour) {
     const TFastLum& fast = TFastLum::Instance();
     const bool native = HasNativeExtended();
     long mismatches = 0;
+    std::vector<std::uint8_t> pixels(3 * 65536);
+    std::vector<std::int32_t> rowLums(65536);
     for (int r = 0; r < 256; ++r) {
+        // All greens and blues of this red as one row of pixels (blue, green, red).
+        for (std::size_t i = 0; i < 65536; ++i) {
+            pixels[3 * i] = static_cast<std::uint8_t>(i & 0xFF);
+            pixels[3 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+            pixels[3 * i + 2] = static_cast<std::uint8_t>(r);
+        }
+        fast.Row(pixels.data(), 65536, rowLums.data());
         for (int g = 0; g < 256; ++g) {
             for (int b = 0; b < 256; ++b) {
                 const int emulated = LumEmulated(r, g, b);
-                const bool same = fast(static_cast<unsigned>(r), static_cast<unsigned>(g),
-                                       static_cast<unsigned>(b)) == emulated &&
-                                  (!native || LumNative(r, g, b) == emulated);
-                if (!same && mismatches++ < 5) {
+                const int single = fast(static_cast<unsigned>(r), static_cast<unsigned>(g),
+                                        static_cast<unsigned>(b));
+                const int inRow = rowLums[static_cast<std::size_t>(g * 256 + b)];
+                const int nativeLum = native ? LumNative(r, g, b) : emulated;
+                if ((single != emulated || inRow != emulated || nativeLum != emulated) &&
+                    mismatches++ < 5) {
                     ADD_FAILURE() << "colour (" << r << ", " << g << ", " << b << "): emulated "
-                                  << emulated << ", native " << LumNative(r, g, b) << ", fast "
-                                  << fast(static_cast<unsigned>(r), static_cast<unsigned>(g),
-                                          static_cast<unsigned>(b));
+                                  << emulated << ", native " << nativeLum << ", fast " << single
+                                  << ", fast row " << inRow;
                 }
             }
         }
