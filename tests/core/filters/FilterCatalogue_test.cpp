@@ -1,0 +1,202 @@
+#include "FilterTestSupport.h"
+#include "core/filters/FilterCatalogue.h"
+#include "core/filters/FixedKernelFilters.h"
+#include "core/filters/GaussianFilters.h"
+#include "core/filters/NeighbourhoodFilters.h"
+#include "core/filters/TCustomFilter.h"
+
+namespace qv {
+namespace {
+
+TEST(FilterCatalogue, RegistersFortyOneNamesInOrder) {
+    TFilterList list;
+    FillFilterList(list);
+    const std::vector<std::string> expected = {"Custom",
+                                               "Average",
+                                               "Average More",
+                                               "Blur",
+                                               "Blur More",
+                                               "Gaussian Blur",
+                                               "Low Pass",
+                                               "Smooth",
+                                               "Smooth Circle",
+                                               "Smooth Cone",
+                                               "Smooth Pyramidal",
+                                               "Sharpen",
+                                               "Sharpen More",
+                                               "Unsharp Mask",
+                                               "High Pass",
+                                               "Laplacian",
+                                               "Edge",
+                                               "Prewitt North South",
+                                               "Prewitt South North",
+                                               "Prewitt East West",
+                                               "Prewitt West East",
+                                               "Prewitt Edge",
+                                               "Sobel North South",
+                                               "Sobel South North",
+                                               "Sobel East West",
+                                               "Sobel West East",
+                                               "Sobel Edge",
+                                               "Line Mask Vertical",
+                                               "Line Mask Horizontal",
+                                               "Line Mask",
+                                               "Emboss",
+                                               "Emboss Color",
+                                               "Mosaic",
+                                               "Minimum",
+                                               "Maximum",
+                                               "Max Min",
+                                               "Min Max",
+                                               "Median",
+                                               "Degrain Bright",
+                                               "Degrain Dark",
+                                               "Degrain"};
+    ASSERT_EQ(list.Count(), 41);
+    for (int i = 0; i < 41; ++i) {
+        EXPECT_EQ(list[i].Name, expected[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(FilterDisplayName(list[i].Class->ClassName), list[i].Name);
+        EXPECT_EQ(list[i].Class->Create(nullptr)->ClassType(), list[i].Class);
+    }
+    EXPECT_EQ(list.IndexOf("sobel EDGE"), 26);
+    EXPECT_EQ(FilterDisplayName("TMaxMinFilter"), "Max Min");
+}
+
+// Every kernel filter of the catalogue against the plain rule, through its own kernel.
+TEST(FilterCatalogue, KernelFiltersMatchTheRule) {
+    TFilterList list;
+    FillFilterList(list);
+    for (const auto& entry : list.Entries()) {
+        auto filter = entry.Class->Create(nullptr);
+        if (dynamic_cast<TWithoutKernelBaseFilter*>(filter.get()) != nullptr ||
+            entry.Name == "Custom") {
+            continue;
+        }
+        SCOPED_TRACE(entry.Name);
+        TCustomFilter shape;
+        shape.Assign(*filter);
+        const auto values = shape.GetKernel();
+        for (const auto& [w, h] : test::AwkwardSizes()) {
+            const TBitmap source = test::RandomBitmap(w, h, pf24bit, 40);
+            auto expected = test::RefConvolve(
+                test::ImageOf(source), std::vector<int>(values.begin(), values.end()),
+                shape.KernelCount(), shape.KernelWidth(), shape.KernelHeight(), shape.ScaleFactor(),
+                shape.Bias(), shape.KernelMergeOp());
+            if (entry.Name == "Emboss") {
+                for (auto& p : expected.P) {
+                    p.B = p.G = p.R = test::RefLuma(p);
+                }
+            }
+            EXPECT_TRUE(test::SameColours(expected, test::Filtered(*filter, source), false));
+        }
+    }
+}
+
+TEST(FilterCatalogue, FlatColourFacts) {
+    struct TCase {
+        const char* name;
+        int expected; // -1: the colour is kept
+    };
+    const TCase cases[] = {
+        {"High Pass", 0},     {"Laplacian", 0},     {"Edge", 0},     {"Prewitt Edge", 0},
+        {"Sobel Edge", 0},    {"Line Mask", 0},     {"Emboss", 127}, {"Sharpen", -1},
+        {"Sharpen More", -1}, {"Emboss Color", -1}, {"Smooth", 233},
+    };
+    TFilterList list;
+    FillFilterList(list);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = list[list.IndexOf(c.name)].Class->Create(nullptr);
+        const TBitmap out = test::Filtered(*filter, test::Flat(6, 5, 255, 255, 255));
+        const test::TPix p = test::PixelOf(out, 3, 2);
+        const int want = c.expected < 0 ? 255 : c.expected;
+        EXPECT_EQ(p.B, want);
+        EXPECT_EQ(p.G, want);
+        EXPECT_EQ(p.R, want);
+    }
+}
+
+TEST(FilterCatalogue, SobelEdgeLightsBothSidesOfABoundary) {
+    TBitmap source = test::Flat(6, 4, 0, 0, 0);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 3; x < 6; ++x) {
+            test::SetPixel(source, x, y, 255, 255, 255);
+        }
+    }
+    TSobelEdgeFilter filter;
+    const TBitmap out = test::Filtered(filter, source);
+    const int expected[6] = {0, 0, 255, 255, 0, 0};
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(test::PixelOf(out, x, 1).R, expected[x]) << "column " << x;
+    }
+}
+
+TEST(TGaussianBlurFilter, StatedKernelsForRadii) {
+    struct TCase {
+        float radius;
+        int side;
+        int scale;
+        std::vector<std::int32_t> values; // empty: only the size is stated
+    };
+    const TCase cases[] = {
+        {0.5f, 3, 87, {1, 7, 1, 7, 55, 7, 1, 7, 1}},
+        {1.0f, 5, 331, {1,  4, 7, 4,  1,  4,  20, 33, 20, 4, 7, 33, 55,
+                        33, 7, 4, 20, 33, 20, 4,  1,  4,  7, 4, 1}},
+        {2.0f, 11, 0, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.radius);
+        TGaussianBlurFilter filter;
+        filter.SetRadius(c.radius);
+        EXPECT_EQ(filter.KernelWidth(), c.side);
+        EXPECT_EQ(filter.KernelHeight(), c.side);
+        if (!c.values.empty()) {
+            TCustomFilter copy;
+            copy.Assign(filter);
+            EXPECT_EQ(copy.GetKernel(), c.values);
+            EXPECT_EQ(filter.ScaleFactor(), c.scale);
+        }
+    }
+}
+
+TEST(TGaussianBlurFilter, IgnoresRadiiThatAreNotPositiveAndRefusesOverflowingOnes) {
+    TGaussianBlurFilter filter;
+    int fired = 0;
+    filter.SetOnChange([&](TPersistent*) { ++fired; });
+    filter.SetRadius(0.0f);
+    filter.SetRadius(-2.0f);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(filter.KernelWidth(), 5);
+    for (const float tiny : {0.2f, 0.01f, 1e-30f}) {
+        SCOPED_TRACE(tiny);
+        EXPECT_THROW(filter.SetRadius(tiny), EInvalidOperation);
+        EXPECT_EQ(filter.Radius(), 1.0f);
+        EXPECT_EQ(filter.ScaleFactor(), 331);
+    }
+    filter.SetRadius(0.3f); // the smallest radii still in range are accepted
+    EXPECT_EQ(filter.KernelWidth(), 3);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(TUnsharpMaskFilter, CentreIsTwiceTheSumMinusTheBlurCentre) {
+    TUnsharpMaskFilter filter;
+    TCustomFilter copy;
+    copy.Assign(filter);
+    const auto values = copy.GetKernel();
+    ASSERT_EQ(values.size(), 25u);
+    EXPECT_EQ(values[12], 2 * 331 - 55);
+    EXPECT_EQ(values[0], -1);
+    EXPECT_EQ(filter.ScaleFactor(), 331);
+}
+
+TEST(TGaussianBlurFilter, AssignCopiesTheRadius) {
+    TGaussianBlurFilter source;
+    source.SetRadius(2.0f);
+    TGaussianBlurFilter target;
+    target.Assign(source);
+    EXPECT_EQ(target.Radius(), 2.0f);
+    EXPECT_EQ(target.KernelWidth(), 11);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,160 @@
+#include "FilterTestSupport.h"
+#include "core/filters/NeighbourhoodFilters.h"
+
+#include <functional>
+#include <memory>
+
+namespace qv {
+namespace {
+
+struct TNeighbourhoodCase {
+    const char* name;
+    std::function<std::unique_ptr<TWithoutKernelBaseFilter>()> make;
+    std::function<test::TImage(const test::TImage&, int)> reference;
+};
+
+std::vector<TNeighbourhoodCase> Cases() {
+    return {
+        {"Minimum", [] { return std::make_unique<TMinimumFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefExtreme(s, n, true); }},
+        {"Maximum", [] { return std::make_unique<TMaximumFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefExtreme(s, n, false); }},
+        {"MaxMin", [] { return std::make_unique<TMaxMinFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefBoundary(s, n, 3, true); }},
+        {"MinMax", [] { return std::make_unique<TMinMaxFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefBoundary(s, n, 3, false); }},
+        {"Median", [] { return std::make_unique<TMedianFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefMedian(s, n); }},
+        {"Mosaic", [] { return std::make_unique<TMosaicFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefMosaic(s, n); }},
+        {"DegrainBright", [] { return std::make_unique<TDegrainBrightFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefDegrain(s, n, 0); }},
+        {"DegrainDark", [] { return std::make_unique<TDegrainDarkFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefDegrain(s, n, 1); }},
+        {"Degrain", [] { return std::make_unique<TDegrainFilter>(); },
+         [](const test::TImage& s, int n) { return test::RefDegrain(s, n, 2); }},
+    };
+}
+
+/// Random pictures with few distinct luminances, so ties (and the tie rules) are common.
+TBitmap TiedPicture(int w, int h, std::uint32_t seed) {
+    TBitmap bitmap = test::RandomBitmap(w, h, pf24bit, seed);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w * 3; ++x) {
+            bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>(bitmap.ScanLine(y)[x] & 0xC0);
+        }
+    }
+    return bitmap;
+}
+
+TEST(NeighbourhoodFilters, MatchTheRuleForEveryBoxSize) {
+    for (const auto& c : Cases()) {
+        for (int n = 1; n <= 7; ++n) {
+            for (const auto& [w, h] : test::AwkwardSizes()) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " box " << n << " image " << w << "x" << h);
+                auto filter = c.make();
+                filter->SetSamplingBox(static_cast<std::uint16_t>(n));
+                for (const TBitmap& source :
+                     {test::RandomBitmap(w, h, pf24bit, 50), TiedPicture(w, h, 51)}) {
+                    const auto expected = c.reference(test::ImageOf(source), n);
+                    EXPECT_TRUE(test::SameColours(expected, test::Filtered(*filter, source), true));
+                }
+            }
+        }
+    }
+}
+
+TEST(NeighbourhoodFilters, WriteTheLuminanceIntoA32BitSource) {
+    TBitmap source = test::RandomBitmap(4, 4, pf32bit, 60);
+    TMedianFilter filter;
+    TBitmap out;
+    ASSERT_TRUE(filter.Apply(out, &source));
+    const auto p = test::PixelOf(source, 1, 2);
+    EXPECT_EQ(p.A, test::RefLuma(p));
+}
+
+TEST(NeighbourhoodFilters, StatedShapes) {
+    TBitmap dot = test::Flat(7, 7, 0, 0, 0);
+    test::SetPixel(dot, 3, 3, 255, 255, 255);
+    TBitmap square = test::Flat(7, 7, 0, 0, 0);
+    for (int y = 2; y <= 4; ++y) {
+        for (int x = 2; x <= 4; ++x) {
+            test::SetPixel(square, x, y, 255, 255, 255);
+        }
+    }
+    auto whiteCount = [](const TBitmap& b) {
+        int count = 0;
+        for (const auto& p : test::ImageOf(b).P) {
+            count += p.R == 255 ? 1 : 0;
+        }
+        return count;
+    };
+    TMedianFilter median;
+    EXPECT_EQ(whiteCount(test::Filtered(median, dot)), 0);
+    TMinimumFilter minimum;
+    const TBitmap eroded = test::Filtered(minimum, square);
+    EXPECT_EQ(whiteCount(eroded), 1);
+    EXPECT_EQ(test::PixelOf(eroded, 3, 3).R, 255);
+    TMaximumFilter maximum;
+    EXPECT_EQ(whiteCount(test::Filtered(maximum, dot)), 9);
+}
+
+TEST(NeighbourhoodFilters, DegrainRemovesSpecksButKeepsCorners) {
+    TBitmap grey = test::Flat(5, 5, 128, 128, 128);
+    TBitmap white = grey;
+    test::SetPixel(white, 2, 2, 255, 255, 255);
+    test::SetPixel(white, 0, 0, 255, 255, 255);
+    TBitmap black = grey;
+    test::SetPixel(black, 2, 2, 0, 0, 0);
+    test::SetPixel(black, 4, 4, 0, 0, 0);
+    TDegrainBrightFilter bright;
+    TDegrainDarkFilter dark;
+    TDegrainFilter both;
+    EXPECT_EQ(test::PixelOf(test::Filtered(bright, white), 2, 2).R, 128);
+    EXPECT_EQ(test::PixelOf(test::Filtered(bright, white), 0, 0).R, 255);
+    EXPECT_EQ(test::PixelOf(test::Filtered(dark, black), 2, 2).R, 128);
+    EXPECT_EQ(test::PixelOf(test::Filtered(dark, black), 4, 4).R, 0);
+    EXPECT_EQ(test::PixelOf(test::Filtered(both, white), 2, 2).R, 128);
+    EXPECT_EQ(test::PixelOf(test::Filtered(both, black), 2, 2).R, 128);
+    EXPECT_EQ(test::PixelOf(test::Filtered(both, black), 4, 4).R, 0);
+}
+
+TEST(TMosaicFilter, SixBySixBlocksAndTheStretchedEdges) {
+    TBitmap source = test::RandomBitmap(6, 6, pf24bit, 70);
+    TMosaicFilter mosaic;
+    const TBitmap out = test::Filtered(mosaic, source);
+    EXPECT_EQ(mosaic.ScaleFactor(), 9);
+    // Blocks: columns 0-1 and 2-4, image rows 4-5 and 1-3; column 5 and row 0 copy their
+    // neighbours.
+    const int columnBlock[6] = {0, 0, 1, 1, 1, 1};
+    const int rowBlock[6] = {0, 0, 0, 0, 1, 1};
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const int ax = columnBlock[x] * 3;
+            const int ay = rowBlock[y] == 1 ? 5 : 2;
+            EXPECT_EQ(test::PixelOf(out, x, y), test::PixelOf(out, ax, ay)) << x << "," << y;
+        }
+    }
+}
+
+TEST(TWithoutKernelBaseFilter, BoxesBelowOneAreOneAndAssignTakesTheSquareSize) {
+    TMedianFilter median;
+    median.SetSamplingBox(0);
+    EXPECT_EQ(median.SamplingBox(), 1);
+    const TBitmap source = test::RandomBitmap(4, 3, pf24bit, 80);
+    EXPECT_TRUE(test::SameColours(test::RefMedian(test::ImageOf(source), 1),
+                                  test::Filtered(median, source), true));
+    TMosaicFilter other;
+    other.SetSamplingBox(5);
+    median.Assign(other);
+    EXPECT_EQ(median.SamplingBox(), 5);
+    TMaxMinFilter boundary;
+    boundary.SetHysteresis(9);
+    TMinMaxFilter copy;
+    copy.Assign(boundary);
+    EXPECT_EQ(copy.Hysteresis(), 9);
+}
+
+} // namespace
+} // namespace qv
