@@ -1,0 +1,196 @@
+// The main window: start panel, image panel with the document, control panel.
+#pragma once
+
+#include "core/app/TImageDocument.h"
+#include "core/app/TMainWindowLayout.h"
+#include "core/app/TSettings.h"
+#include "ui/common/TUiServices.h"
+
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class QSystemTrayIcon;
+
+namespace qv {
+
+class TAlignEdit;
+class TColorOnFocusEdit;
+class TColorPalette;
+class TImageView;
+
+/// Where the main window finds its files and how it starts.
+struct TForm1Options {
+    /// The running executable; its folder is ProgramFolder, its name gives the settings file.
+    std::filesystem::path Executable;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(const TForm1Options& options, IUiServices& services = DesktopServices(),
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- State other windows and tests read -------------------------------------------------
+    [[nodiscard]] TImageDocument& Document() noexcept { return fDocument; }
+    [[nodiscard]] const TMainWindowLayout& Layout() const noexcept { return fLayout; }
+    [[nodiscard]] TSettings& Settings() noexcept { return fSettings; }
+    [[nodiscard]] const std::filesystem::path& ProgramFolder() const noexcept { return fProgramFolder; }
+    [[nodiscard]] bool FolderWritable() const noexcept { return fFolderWritable; }
+    [[nodiscard]] IUiServices& Services() noexcept { return fServices; }
+
+    // --- The image document (the picture goes through these) -------------------------------
+    /// A new picture comes in: current and original image, hint, "Original Image" hidden.
+    /// `sizeToCapture`: the captures set Image1 to the capture's size (load and paste let it
+    /// size itself; the result is the same picture size).
+    void InstallNewImage(const TBitmap& image);
+    /// A processing command's result: current image replaced, "Original Image" shown.
+    void ReplaceCurrentImage(TBitmap image);
+    void ShowFullWindow();
+    /// Redraws every control from the document and layout state.
+    void RefreshFromState();
+    /// Rewrites effect-list rows 0, 1, 6, 7, 8, 9 and 10 from the settings.
+    void RelabelEffectList();
+
+    // --- Handlers, named as designed ---------------------------------------------------------
+    void ButtonOriginalClick();
+    void ButtonExpConClick();
+    void ButtonOpenFullClick();
+    void ButtonSaveClick();
+    void ButtonClipBClick();
+    void ButtonPrintClick();
+    void SpeedButtonPicClick();
+    void ButtonClearClick();
+    void LoadFromFile();
+    void PasteFromClipboard();
+    void ButtonInfoClick();
+    void SpeedButtonEGClick();
+    void ButtonHelpClick();
+    void ButtonAboutClick();
+    void BitBtnMagClick();
+    void HomePage1Click();
+    void Donate1Click();
+    void Exit1Click();
+    void CheckBoxGlassClick();
+    void ToggleImageEffects1Click();
+    void LabelHostingClick();
+    void ButtonConfigHClick();
+    void ButtonEffectClick();
+    void ButtonConfigImgEClick();
+    void NewScript1Click();
+    void RunScript1Click();
+    void ButtonOilPClick();
+    void ButtonEncodeClick();
+    void ButtonDecodeClick();
+    void ButtonGoClick();
+    void SB3232Click();
+    void SB4040Click();
+    void SB4848Click();
+    void SB6464Click();
+    void IconifyToTray();
+    void TrayIcon1Click();
+
+    // --- Controls, named as designed ---------------------------------------------------------
+    QWidget* Panel1 = nullptr;       ///< start panel
+    QWidget* Panel2 = nullptr;       ///< image panel
+    QWidget* PanelControl = nullptr; ///< control panel
+    QWidget* Panel3 = nullptr;       ///< effects box
+    QLabel* ImageColor = nullptr;
+    TColorPalette* ColorPalette1 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QLabel* LabelTransparency = nullptr;
+    QCheckBox* CheckBoxGlass = nullptr;
+    QCheckBox* CheckBoxMin = nullptr;
+    QWidget* IconPanel = nullptr;
+    QToolButton* SB3232 = nullptr;
+    QToolButton* SB4040 = nullptr;
+    QToolButton* SB4848 = nullptr;
+    QToolButton* SB6464 = nullptr;
+    QLabel* LabelBlockSize = nullptr;
+    TAlignEdit* AlignEditH = nullptr;
+    TAlignEdit* AlignEditW = nullptr;
+    QPushButton* ButtonGo = nullptr;
+    QPushButton* ButtonOpenFull = nullptr;
+    TImageView* Image1 = nullptr;
+    QPushButton* ButtonOriginal = nullptr;
+    QComboBox* ImgEffectComboBox = nullptr;
+    QPushButton* ButtonEffect = nullptr;
+    QPushButton* ButtonConfigImgE = nullptr;
+    QPushButton* ButtonInfo = nullptr;
+    QToolButton* SpeedButtonEG = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetGeneral = nullptr;
+    QWidget* TabSheetMore = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonClipB = nullptr;
+    QPushButton* ButtonPrint = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* ButtonClear = nullptr;
+    QPushButton* ButtonExpCon = nullptr;
+    QPushButton* ButtonOilP = nullptr;
+    QGroupBox* GroupBoxSteg = nullptr;
+    TColorOnFocusEdit* EditEncode = nullptr;
+    QSpinBox* SpinEditBits = nullptr;
+    QPushButton* ButtonEncode = nullptr;
+    QToolButton* ButtonShowPrivate = nullptr;
+    TColorOnFocusEdit* EditDecode = nullptr;
+    QPushButton* ButtonDecode = nullptr;
+    QPushButton* ButtonHelp = nullptr;
+    QPushButton* ButtonAbout = nullptr;
+    QGroupBox* GroupBoxHosting = nullptr;
+    QLabel* LabelHosting = nullptr;
+    QPushButton* ButtonConfigH = nullptr;
+    QLabel* Label8 = nullptr;
+    QPushButton* BitBtnMag = nullptr;
+    QToolButton* SpeedButtonPic = nullptr;
+    QMenu* PopupMenuImgScript = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+
+    /// The notes box's clear-button counter (0..3).
+    [[nodiscard]] int ClearCounter() const noexcept { return fClearCounter; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildStartPanel();
+    void BuildImagePanel();
+    void BuildControlPanel();
+    void BuildPopupMenu();
+    void BindHandlers();
+    void ApplyLayout();
+    void FormKeyDown(int key);
+    void BringInPicture(const TBitmap& picture);
+    void OpenIconSniper(int size);
+    void SaveSettingsAtClose();
+    QString ProgramFile(const QString& name) const;
+
+    IUiServices& fServices;
+    std::filesystem::path fExecutable;
+    std::filesystem::path fProgramFolder;
+    TSettings fSettings;
+    TImageDocument fDocument;
+    TMainWindowLayout fLayout;
+    bool fFolderWritable = false;
+    int fClearCounter = 0;
+    bool fSettingsSaved = false;
+};
+
+} // namespace qv

@@ -1,0 +1,173 @@
+// Around the document: keyboard shortcuts, the pop-up menu, launches, About and Information.
+#include "ui/app/TAboutBox.h"
+#include "ui/app/TBandMenu.h"
+#include "ui/app/TForm1.h"
+#include "ui/app/TFormInfo.h"
+#include "ui/common/BindHandler.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+
+namespace qv {
+
+namespace {
+
+const char* const HomePage = "https://quorvane.example/";
+const char* const DonatePage = "https://quorvane.example/donate";
+const char* const BandText = "Quorvane  \u00A9 the Quorvane team";
+
+QString Executable(const char* name)
+{
+    return QString::fromLatin1(name) + QStringLiteral(QV_EXE_SUFFIX);
+}
+
+} // namespace
+
+void TForm1::BuildPopupMenu()
+{
+    auto* menu = new TBandMenu(QString::fromUtf8(BandText), this);
+    PopupMenuImgScript = menu;
+    auto add = [&](const char* name, const char* caption, const char* drawn, void (TForm1::*handler)()) {
+        QAction* action = menu->AddItem(QString::fromLatin1(name), QString::fromLatin1(caption),
+                                        QString::fromLatin1(drawn));
+        BindHandler(action, &QAction::triggered, this, handler, fServices);
+    };
+    add("NewScript1", "New Script...", "New Script...", &TForm1::NewScript1Click);
+    add("RunScript1", "Run Script...", "Run Script...", &TForm1::RunScript1Click);
+    add("OilPainting1", "Oil Painting Lab...", "Oil Painting Lab...", &TForm1::ButtonOilPClick);
+    menu->addSeparator()->setObjectName(QStringLiteral("N1"));
+    add("ToggleImageEffects1", "Toggle Image Effects", "Toggle Image Effects", &TForm1::ToggleImageEffects1Click);
+    add("ShowMagnifier1", "Show Magnifier", "Show Magnifier", &TForm1::BitBtnMagClick);
+    menu->addSeparator()->setObjectName(QStringLiteral("N2"));
+    add("HomePage1", "Home Page...", "Home Page...", &TForm1::HomePage1Click);
+    add("Donate1", "Donate...", "Donate...", &TForm1::Donate1Click);
+    add("Help1", "Help...", "Help...", &TForm1::ButtonHelpClick);
+    add("About1", "About...", "About...", &TForm1::ButtonAboutClick);
+    menu->addSeparator()->setObjectName(QStringLiteral("N3"));
+    add("Exit1", "Exit", "Exit Application", &TForm1::Exit1Click);
+    Panel2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Panel2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenuImgScript->popup(Panel2->mapToGlobal(at)); });
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The system menu belongs to the window manager here; "Iconify" is offered on the window's
+    // own background instead (and as Ctrl+I).
+    QMenu menu(this);
+    QAction* iconify = menu.addAction(QStringLiteral("Iconify"));
+    iconify->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    if (menu.exec(event->globalPos()) == iconify) {
+        RunGuarded(fServices, this, [this] { IconifyToTray(); });
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LabelHosting && event->type() == QEvent::MouseButtonRelease) {
+        RunGuarded(fServices, this, [this] { LabelHostingClick(); });
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Key preview: keys of this window's controls reach the window first; the control's own
+        // handling of the same key runs afterwards.
+        if (widget != nullptr && widget->window() == this && widget->isWidgetType()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->modifiers() & Qt::ControlModifier) != 0 && !key->isAutoRepeat()) {
+                FormKeyDown(key->key());
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormKeyDown(int key)
+{
+    RunGuarded(fServices, this, [this, key] {
+        switch (key) {
+        case Qt::Key_O:
+            LoadFromFile();
+            break;
+        case Qt::Key_V:
+            PasteFromClipboard();
+            break;
+        case Qt::Key_C:
+            ButtonClipBClick();
+            break;
+        case Qt::Key_I:
+            IconifyToTray();
+            break;
+        case Qt::Key_S:
+            // Beyond the design: Ctrl+S saves, as users expect.
+            ButtonSaveClick();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TForm1::ToggleImageEffects1Click()
+{
+    fLayout.SetEffectsBoxVisible(!fLayout.EffectsBoxVisible());
+    RefreshFromState();
+}
+
+void TForm1::ButtonInfoClick()
+{
+    TFormInfo info(this);
+    info.exec();
+}
+
+void TForm1::ButtonAboutClick()
+{
+    TAboutBox about(this);
+    about.exec();
+}
+
+void TForm1::SpeedButtonEGClick()
+{
+    // The examples program is optional; when it is absent nothing happens.
+    fServices.StartProgram(ProgramFile(Executable("examples")), {});
+}
+
+void TForm1::ButtonHelpClick()
+{
+    // Where the compiled help file is absent, the help shipped as HTML opens instead.
+    const auto chm = fProgramFolder / "quorvane.chm";
+    const auto html = fProgramFolder / "help" / "index.html";
+    std::error_code ec;
+    const bool useHtml = !std::filesystem::exists(chm, ec) && std::filesystem::exists(html, ec);
+    fServices.ShellOpen(QString::fromStdString((useHtml ? html : chm).string()));
+}
+
+void TForm1::BitBtnMagClick()
+{
+    fServices.StartProgram(ProgramFile(Executable("peerglass")), {});
+}
+
+void TForm1::HomePage1Click()
+{
+    fServices.ShellOpen(QString::fromLatin1(HomePage));
+}
+
+void TForm1::Donate1Click()
+{
+    fServices.ShellOpen(QString::fromLatin1(DonatePage));
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::LabelHostingClick()
+{
+    fServices.ShellOpen(QString::fromStdString(fSettings.URL_location));
+}
+
+} // namespace qv

@@ -1,0 +1,16 @@
+// The one conversion point between core bitmaps and Qt images.
+#pragma once
+
+#include "core/image/TBitmap.h"
+
+#include <QImage>
+
+namespace qv {
+
+/// A QImage copy of a bitmap (24-bit as BGR888, 32-bit as RGB32; other formats via 24-bit).
+QImage BitmapToQImage(const TBitmap& bitmap);
+
+/// A 24-bit bitmap copy of a QImage (alpha dropped onto black, as a bitmap has none).
+TBitmap QImageToBitmap(const QImage& image);
+
+} // namespace qv

@@ -1,0 +1,152 @@
+#include "ui/common/TUiServices.h"
+
+#include "platform/ShellOpen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QThread>
+
+namespace qv {
+
+QStringList QtFilters(const QString& designFilter)
+{
+    const QStringList parts = designFilter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        // Qt takes the patterns from the last parentheses of the text: make them the real ones.
+        const int open = text.lastIndexOf('(');
+        if (open >= 0) {
+            text = text.left(open).trimmed();
+        }
+        filters << text + " (" + patterns + ")";
+    }
+    return filters;
+}
+
+void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QString& text)
+{
+    const QString title = QApplication::applicationDisplayName();
+    switch (kind) {
+    case TMessageKind::Information:
+        QMessageBox::information(parent, title, text);
+        break;
+    case TMessageKind::Warning:
+        QMessageBox::warning(parent, title, text);
+        break;
+    case TMessageKind::Error:
+        QMessageBox::critical(parent, title, text);
+        break;
+    }
+}
+
+std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDialogSpec& spec)
+{
+    QFileDialog dialog(parent, spec.Title, spec.Folder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(QtFilters(spec.Filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent, const TFileDialogSpec& spec)
+{
+    QFileDialog dialog(parent, spec.Title, spec.Folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = QtFilters(spec.Filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(spec.DefaultExtension);
+    dialog.selectFile(spec.FileName);
+    if (!spec.PromptOverwrite) {
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return TSaveChoice{dialog.selectedFiles().constFirst(),
+                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+std::optional<QColor> TDesktopServices::ChooseColor(QWidget* parent, const QColor& initial)
+{
+    const QColor color = QColorDialog::getColor(initial, parent);
+    if (!color.isValid()) {
+        return std::nullopt;
+    }
+    return color;
+}
+
+std::optional<QImage> TDesktopServices::ClipboardImage()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasImage()) {
+        return std::nullopt;
+    }
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return image;
+}
+
+bool TDesktopServices::SetClipboardImage(const QImage& image)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setImage(image);
+    return true;
+}
+
+void TDesktopServices::ShellOpen(const QString& target)
+{
+    platform::ShellOpen(target.toStdString());
+}
+
+void TDesktopServices::StartProgram(const QString& program, const QStringList& arguments)
+{
+    std::vector<std::string> args;
+    for (const auto& argument : arguments) {
+        args.push_back(argument.toStdString());
+    }
+    platform::StartProgram(program.toStdString(), args);
+}
+
+void TDesktopServices::OpenFolderAndSelect(const QString& file)
+{
+    platform::OpenFolderAndSelect(file.toStdString());
+}
+
+void TDesktopServices::OpenInPaintProgram(const QString& bitmapFile)
+{
+    platform::OpenInPaintProgram(bitmapFile.toStdString());
+}
+
+void TDesktopServices::Wait(int milliseconds)
+{
+    // Let other windows repaint while we wait, as the design's pauses intend.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+IUiServices& DesktopServices()
+{
+    static TDesktopServices services;
+    return services;
+}
+
+} // namespace qv

@@ -1,0 +1,80 @@
+// Services the windows use that a test must answer or observe: message boxes, file and colour
+// dialogs, the clipboard, shell launches and waits. Windows get them through their constructor.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace qv {
+
+enum class TMessageKind {
+    Information,
+    Warning,
+    Error,
+};
+
+/// A file dialog as the design describes it; Filter uses the "Text|*.a;*.b|..." form.
+struct TFileDialogSpec {
+    QString Title;
+    QString Filter;
+    QString DefaultExtension;
+    QString FileName;
+    QString Folder;
+    bool PromptOverwrite = false;
+};
+
+struct TSaveChoice {
+    QString Path;
+    int FilterIndex = 1; ///< 1-based, as the design counts filters
+};
+
+class IUiServices {
+public:
+    virtual ~IUiServices() = default;
+    virtual void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) = 0;
+    virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& spec) = 0;
+    virtual std::optional<TSaveChoice> SaveFile(QWidget* parent, const TFileDialogSpec& spec) = 0;
+    virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
+    /// The clipboard's picture, if it holds one (text and other formats give nothing).
+    virtual std::optional<QImage> ClipboardImage() = 0;
+    /// Puts a picture on the clipboard; false when the clipboard cannot be opened.
+    virtual bool SetClipboardImage(const QImage& image) = 0;
+    /// The shell's "open" of a document, folder, address or program; fire-and-forget.
+    virtual void ShellOpen(const QString& target) = 0;
+    /// Starts a program with arguments (no shell); fire-and-forget.
+    virtual void StartProgram(const QString& program, const QStringList& arguments) = 0;
+    virtual void OpenFolderAndSelect(const QString& file) = 0;
+    virtual void OpenInPaintProgram(const QString& bitmapFile) = 0;
+    /// Blocks for `milliseconds` while the screen repaints (the design's short waits).
+    virtual void Wait(int milliseconds) = 0;
+};
+
+/// The real services: Qt dialogs and message boxes, the system clipboard, the platform shell.
+class TDesktopServices : public IUiServices {
+public:
+    void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) override;
+    std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& spec) override;
+    std::optional<TSaveChoice> SaveFile(QWidget* parent, const TFileDialogSpec& spec) override;
+    std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
+    std::optional<QImage> ClipboardImage() override;
+    bool SetClipboardImage(const QImage& image) override;
+    void ShellOpen(const QString& target) override;
+    void StartProgram(const QString& program, const QStringList& arguments) override;
+    void OpenFolderAndSelect(const QString& file) override;
+    void OpenInPaintProgram(const QString& bitmapFile) override;
+    void Wait(int milliseconds) override;
+};
+
+/// Turns "Text (*.a)|*.a|Other|*.b;*.c" into Qt's "Text (*.a);;Other (*.b *.c)" list.
+QStringList QtFilters(const QString& designFilter);
+
+/// The program's own services, shared by all windows.
+IUiServices& DesktopServices();
+
+} // namespace qv
