@@ -1,0 +1,40 @@
+// Photographing the screen: a rectangle of the desktop, the active window with its frame, or its
+// client area. Physical pixels: on high-DPI or several screens the rectangle is in the desktop's
+// device pixels.
+#pragma once
+
+#include "core/image/TBitmap.h"
+
+#include <memory>
+
+namespace qv::platform {
+
+/// A rectangle in desktop device pixels.
+struct TScreenRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+/// Grabs screen rectangles repeatedly without allocating per grab (shared memory where the
+/// display server offers it). Not thread-safe; one per window that grabs.
+class TScreenGrabber {
+public:
+    virtual ~TScreenGrabber() = default;
+    /// Copies the desktop rectangle into `into`, which is resized (only when its size differs)
+    /// to the rectangle's size as a 24-bit bitmap. Parts outside every screen come out black.
+    /// Returns false when the screen cannot be read.
+    virtual bool Grab(const TScreenRect& rect, TBitmap& into) = 0;
+    /// The size of the whole desktop (all screens) in device pixels.
+    virtual TScreenRect DesktopRect() = 0;
+};
+
+/// The grabber of this system's display (nullptr when no display can be opened).
+std::unique_ptr<TScreenGrabber> CreateScreenGrabber();
+
+/// CaptureWindow modes: 0 the whole desktop, 1 the foreground window with its frame, 2 its client
+/// area. Returns an empty bitmap when nothing can be grabbed.
+TBitmap CaptureWindow(int mode);
+
+} // namespace qv::platform
