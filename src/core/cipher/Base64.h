@@ -13,7 +13,7 @@ namespace qv {
 /// Encodes `size` bytes at `data`: each 3 bytes give 4 characters, most
 /// significant bits first; a last group of 1 or 2 bytes ends in "==" or "=".
 /// The text has 4 * ceil(size / 3) characters.
-std::string Base64Encode(const void *data, std::size_t size);
+std::string Base64Encode(const void* data, std::size_t size);
 
 /// Decodes a padded Base64 text. The text must have a length that is a multiple
 /// of 4, use only the alphabet, carry "=" only as the last one or two

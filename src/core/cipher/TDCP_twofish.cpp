@@ -16,9 +16,9 @@ using TTable = std::array<std::uint32_t, 256>;
 // byte permutations q0 and q1, and the MDS matrix columns applied to the q-box
 // that ends each byte path of h.
 struct TFixedTables {
-  std::array<std::uint8_t, 256> q0;
-  std::array<std::uint8_t, 256> q1;
-  std::array<TTable, 4> mds;
+    std::array<std::uint8_t, 256> q0;
+    std::array<std::uint8_t, 256> q1;
+    std::array<TTable, 4> mds;
 };
 
 // clang-format off
@@ -55,121 +55,115 @@ constexpr unsigned kMdsPoly = 0x169;
 constexpr unsigned kRsPoly = 0x14D;
 
 std::uint8_t GfMultiply(std::uint8_t a, std::uint8_t b, unsigned poly) {
-  unsigned x = a;
-  unsigned result = 0;
-  for (unsigned bits = b; bits != 0; bits >>= 1) {
-    if ((bits & 1) != 0) {
-      result ^= x;
+    unsigned x = a;
+    unsigned result = 0;
+    for (unsigned bits = b; bits != 0; bits >>= 1) {
+        if ((bits & 1) != 0) {
+            result ^= x;
+        }
+        x <<= 1;
+        if ((x & 0x100) != 0) {
+            x ^= poly;
+        }
     }
-    x <<= 1;
-    if ((x & 0x100) != 0) {
-      x ^= poly;
-    }
-  }
-  return static_cast<std::uint8_t>(result);
+    return static_cast<std::uint8_t>(result);
 }
 
 std::uint8_t Ror4(unsigned x) {
-  return static_cast<std::uint8_t>(((x >> 1) | (x << 3)) & 0xF);
+    return static_cast<std::uint8_t>(((x >> 1) | (x << 3)) & 0xF);
 }
 
 /// The q permutation built from its four 4-bit tables (Twofish paper,
 /// section 4.3.5).
 std::uint8_t QPermute(const std::uint8_t (&t)[4][16], unsigned x) {
-  unsigned a = x >> 4;
-  unsigned b = x & 0xF;
-  unsigned a1 = a ^ b;
-  unsigned b1 = (a ^ Ror4(b) ^ (8 * a)) & 0xF;
-  a = t[0][a1];
-  b = t[1][b1];
-  a1 = a ^ b;
-  b1 = (a ^ Ror4(b) ^ (8 * a)) & 0xF;
-  return static_cast<std::uint8_t>(16 * t[3][b1] + t[2][a1]);
+    unsigned a = x >> 4;
+    unsigned b = x & 0xF;
+    unsigned a1 = a ^ b;
+    unsigned b1 = (a ^ Ror4(b) ^ (8 * a)) & 0xF;
+    a = t[0][a1];
+    b = t[1][b1];
+    a1 = a ^ b;
+    b1 = (a ^ Ror4(b) ^ (8 * a)) & 0xF;
+    return static_cast<std::uint8_t>(16 * t[3][b1] + t[2][a1]);
 }
 
 /// The MDS column `column` times the byte y, as the word of the four product
 /// bytes.
 std::uint32_t MdsColumn(unsigned column, std::uint8_t y) {
-  std::uint32_t word = 0;
-  for (unsigned row = 0; row < 4; ++row) {
-    word |= std::uint32_t{GfMultiply(kMds[row][column], y, kMdsPoly)}
-            << (8 * row);
-  }
-  return word;
+    std::uint32_t word = 0;
+    for (unsigned row = 0; row < 4; ++row) {
+        word |= std::uint32_t{GfMultiply(kMds[row][column], y, kMdsPoly)} << (8 * row);
+    }
+    return word;
 }
 
-const TFixedTables &FixedTables() {
-  static const TFixedTables tables = [] {
-    TFixedTables t{};
-    for (unsigned x = 0; x < 256; ++x) {
-      t.q0[x] = QPermute(kQ0t, x);
-      t.q1[x] = QPermute(kQ1t, x);
-    }
-    // Byte paths 0..3 of h end in q1, q0, q1, q0 before the MDS multiplication.
-    for (unsigned x = 0; x < 256; ++x) {
-      t.mds[0][x] = MdsColumn(0, t.q1[x]);
-      t.mds[1][x] = MdsColumn(1, t.q0[x]);
-      t.mds[2][x] = MdsColumn(2, t.q1[x]);
-      t.mds[3][x] = MdsColumn(3, t.q0[x]);
-    }
-    return t;
-  }();
-  return tables;
+const TFixedTables& FixedTables() {
+    static const TFixedTables tables = [] {
+        TFixedTables t{};
+        for (unsigned x = 0; x < 256; ++x) {
+            t.q0[x] = QPermute(kQ0t, x);
+            t.q1[x] = QPermute(kQ1t, x);
+        }
+        // Byte paths 0..3 of h end in q1, q0, q1, q0 before the MDS multiplication.
+        for (unsigned x = 0; x < 256; ++x) {
+            t.mds[0][x] = MdsColumn(0, t.q1[x]);
+            t.mds[1][x] = MdsColumn(1, t.q0[x]);
+            t.mds[2][x] = MdsColumn(2, t.q1[x]);
+            t.mds[3][x] = MdsColumn(3, t.q0[x]);
+        }
+        return t;
+    }();
+    return tables;
 }
 
 inline std::uint8_t ByteOf(std::uint32_t word, unsigned index) {
-  return static_cast<std::uint8_t>(word >> (8 * index));
+    return static_cast<std::uint8_t>(word >> (8 * index));
 }
 
 /// The q-box chain of h for byte position j up to (not including) the final MDS
 /// step, for a list L of k key words (L[0] applied last). Returns the byte that
 /// enters the MDS column j.
-std::uint8_t HBytePath(const TFixedTables &t, unsigned j, std::uint8_t y,
-                       const std::uint32_t *L, unsigned k) {
-  // Columns: the q-box used at each stage, from the k = 4 stage down to the
-  // last (L[0]) stage.
-  const auto &q0 = t.q0;
-  const auto &q1 = t.q1;
-  const std::array<const std::array<std::uint8_t, 256> *, 4> stage4 = {
-      &q1, &q0, &q0, &q1};
-  const std::array<const std::array<std::uint8_t, 256> *, 4> stage3 = {
-      &q1, &q1, &q0, &q0};
-  const std::array<const std::array<std::uint8_t, 256> *, 4> stage2 = {
-      &q0, &q1, &q0, &q1};
-  const std::array<const std::array<std::uint8_t, 256> *, 4> stage1 = {
-      &q0, &q0, &q1, &q1};
-  if (k == 4) {
-    y = static_cast<std::uint8_t>((*stage4[j])[y] ^ ByteOf(L[3], j));
-  }
-  if (k >= 3) {
-    y = static_cast<std::uint8_t>((*stage3[j])[y] ^ ByteOf(L[2], j));
-  }
-  y = static_cast<std::uint8_t>((*stage2[j])[y] ^ ByteOf(L[1], j));
-  y = static_cast<std::uint8_t>((*stage1[j])[y] ^ ByteOf(L[0], j));
-  return y;
+std::uint8_t HBytePath(const TFixedTables& t, unsigned j, std::uint8_t y, const std::uint32_t* L,
+                       unsigned k) {
+    // Columns: the q-box used at each stage, from the k = 4 stage down to the
+    // last (L[0]) stage.
+    const auto& q0 = t.q0;
+    const auto& q1 = t.q1;
+    const std::array<const std::array<std::uint8_t, 256>*, 4> stage4 = {&q1, &q0, &q0, &q1};
+    const std::array<const std::array<std::uint8_t, 256>*, 4> stage3 = {&q1, &q1, &q0, &q0};
+    const std::array<const std::array<std::uint8_t, 256>*, 4> stage2 = {&q0, &q1, &q0, &q1};
+    const std::array<const std::array<std::uint8_t, 256>*, 4> stage1 = {&q0, &q0, &q1, &q1};
+    if (k == 4) {
+        y = static_cast<std::uint8_t>((*stage4[j])[y] ^ ByteOf(L[3], j));
+    }
+    if (k >= 3) {
+        y = static_cast<std::uint8_t>((*stage3[j])[y] ^ ByteOf(L[2], j));
+    }
+    y = static_cast<std::uint8_t>((*stage2[j])[y] ^ ByteOf(L[1], j));
+    y = static_cast<std::uint8_t>((*stage1[j])[y] ^ ByteOf(L[0], j));
+    return y;
 }
 
 /// The function h of the paper (section 4.3.2) on the word X with the list L of
 /// k words.
-std::uint32_t H(const TFixedTables &t, std::uint32_t X, const std::uint32_t *L,
-                unsigned k) {
-  std::uint32_t z = 0;
-  for (unsigned j = 0; j < 4; ++j) {
-    z ^= t.mds[j][HBytePath(t, j, ByteOf(X, j), L, k)];
-  }
-  return z;
+std::uint32_t H(const TFixedTables& t, std::uint32_t X, const std::uint32_t* L, unsigned k) {
+    std::uint32_t z = 0;
+    for (unsigned j = 0; j < 4; ++j) {
+        z ^= t.mds[j][HBytePath(t, j, ByteOf(X, j), L, k)];
+    }
+    return z;
 }
 
-inline std::uint32_t LoadLe(const std::uint8_t *p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-         std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+inline std::uint32_t LoadLe(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
-inline void StoreLe(std::uint8_t *p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
+inline void StoreLe(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 using TSbox = std::array<std::array<std::uint32_t, 256>, 4>;
@@ -177,121 +171,111 @@ using TSubKeys = std::array<std::uint32_t, 40>;
 
 // g(X) and g(ROL(X, 8)) through the full-keyed tables: four look-ups and three
 // xors each.
-#define QV_G0(x)                                                               \
-  (s0[(x)&0xFF] ^ s1[((x) >> 8) & 0xFF] ^ s2[((x) >> 16) & 0xFF] ^             \
-   s3[(x) >> 24])
-#define QV_G1(x)                                                               \
-  (s0[(x) >> 24] ^ s1[(x)&0xFF] ^ s2[((x) >> 8) & 0xFF] ^                      \
-   s3[((x) >> 16) & 0xFF])
+#define QV_G0(x)                                                                                   \
+    ((s[(x)&0xFF] ^ s[256 + (((x) >> 8) & 0xFF)]) ^                                                \
+     (s[512 + (((x) >> 16) & 0xFF)] ^ s[768 + ((x) >> 24)]))
+#define QV_G1(x)                                                                                   \
+    ((s[(x) >> 24] ^ s[256 + ((x)&0xFF)]) ^                                                        \
+     (s[512 + (((x) >> 8) & 0xFF)] ^ s[768 + (((x) >> 16) & 0xFF)]))
 
 // Two rounds of encryption (rounds r and r + 1) on the words a, b, c, d.
-#define QV_ENC_PAIR(r)                                                         \
-  do {                                                                         \
-    std::uint32_t t0 = QV_G0(a);                                               \
-    std::uint32_t t1 = QV_G1(b);                                               \
-    c = std::rotr(c ^ (t0 + t1 + K[2 * (r) + 8]), 1);                          \
-    d = std::rotl(d, 1) ^ (t0 + 2 * t1 + K[2 * (r) + 9]);                      \
-    t0 = QV_G0(c);                                                             \
-    t1 = QV_G1(d);                                                             \
-    a = std::rotr(a ^ (t0 + t1 + K[2 * (r) + 10]), 1);                         \
-    b = std::rotl(b, 1) ^ (t0 + 2 * t1 + K[2 * (r) + 11]);                     \
-  } while (false)
+#define QV_ENC_PAIR(r)                                                                             \
+    do {                                                                                           \
+        std::uint32_t t0 = QV_G0(a);                                                               \
+        std::uint32_t t1 = QV_G1(b);                                                               \
+        c = std::rotr(c ^ (t0 + t1 + K[2 * (r) + 8]), 1);                                          \
+        d = std::rotl(d, 1) ^ (t0 + 2 * t1 + K[2 * (r) + 9]);                                      \
+        t0 = QV_G0(c);                                                                             \
+        t1 = QV_G1(d);                                                                             \
+        a = std::rotr(a ^ (t0 + t1 + K[2 * (r) + 10]), 1);                                         \
+        b = std::rotl(b, 1) ^ (t0 + 2 * t1 + K[2 * (r) + 11]);                                     \
+    } while (false)
 
-#define QV_DEC_PAIR(r)                                                         \
-  do {                                                                         \
-    std::uint32_t t0 = QV_G0(c);                                               \
-    std::uint32_t t1 = QV_G1(d);                                               \
-    a = std::rotl(a, 1) ^ (t0 + t1 + K[2 * (r) + 10]);                         \
-    b = std::rotr(b ^ (t0 + 2 * t1 + K[2 * (r) + 11]), 1);                     \
-    t0 = QV_G0(a);                                                             \
-    t1 = QV_G1(b);                                                             \
-    c = std::rotl(c, 1) ^ (t0 + t1 + K[2 * (r) + 8]);                          \
-    d = std::rotr(d ^ (t0 + 2 * t1 + K[2 * (r) + 9]), 1);                      \
-  } while (false)
+#define QV_DEC_PAIR(r)                                                                             \
+    do {                                                                                           \
+        std::uint32_t t0 = QV_G0(c);                                                               \
+        std::uint32_t t1 = QV_G1(d);                                                               \
+        a = std::rotl(a, 1) ^ (t0 + t1 + K[2 * (r) + 10]);                                         \
+        b = std::rotr(b ^ (t0 + 2 * t1 + K[2 * (r) + 11]), 1);                                     \
+        t0 = QV_G0(a);                                                                             \
+        t1 = QV_G1(b);                                                                             \
+        c = std::rotl(c, 1) ^ (t0 + t1 + K[2 * (r) + 8]);                                          \
+        d = std::rotr(d ^ (t0 + 2 * t1 + K[2 * (r) + 9]), 1);                                      \
+    } while (false)
 
 /// Encrypts the block words a..d (already loaded, not yet whitened) in place;
 /// the results are the output words in order.
-inline void EncryptWords(const TSbox &sbox, const TSubKeys &K,
-                         std::uint32_t &w0, std::uint32_t &w1,
-                         std::uint32_t &w2, std::uint32_t &w3) {
-  const std::uint32_t *s0 = sbox[0].data();
-  const std::uint32_t *s1 = sbox[1].data();
-  const std::uint32_t *s2 = sbox[2].data();
-  const std::uint32_t *s3 = sbox[3].data();
-  std::uint32_t a = w0 ^ K[0];
-  std::uint32_t b = w1 ^ K[1];
-  std::uint32_t c = w2 ^ K[2];
-  std::uint32_t d = w3 ^ K[3];
-  QV_ENC_PAIR(0);
-  QV_ENC_PAIR(2);
-  QV_ENC_PAIR(4);
-  QV_ENC_PAIR(6);
-  QV_ENC_PAIR(8);
-  QV_ENC_PAIR(10);
-  QV_ENC_PAIR(12);
-  QV_ENC_PAIR(14);
-  // The last round's swap is undone: the output starts with the words the last
-  // round left.
-  w0 = c ^ K[4];
-  w1 = d ^ K[5];
-  w2 = a ^ K[6];
-  w3 = b ^ K[7];
+inline void EncryptWords(const TSbox& sbox, const TSubKeys& K, std::uint32_t& w0, std::uint32_t& w1,
+                         std::uint32_t& w2, std::uint32_t& w3) {
+    // One base address for the four consecutive tables leaves registers for the block.
+    const std::uint32_t* s = sbox[0].data();
+    std::uint32_t a = w0 ^ K[0];
+    std::uint32_t b = w1 ^ K[1];
+    std::uint32_t c = w2 ^ K[2];
+    std::uint32_t d = w3 ^ K[3];
+    QV_ENC_PAIR(0);
+    QV_ENC_PAIR(2);
+    QV_ENC_PAIR(4);
+    QV_ENC_PAIR(6);
+    QV_ENC_PAIR(8);
+    QV_ENC_PAIR(10);
+    QV_ENC_PAIR(12);
+    QV_ENC_PAIR(14);
+    // The last round's swap is undone: the output starts with the words the last
+    // round left.
+    w0 = c ^ K[4];
+    w1 = d ^ K[5];
+    w2 = a ^ K[6];
+    w3 = b ^ K[7];
 }
 
-inline void DecryptWords(const TSbox &sbox, const TSubKeys &K,
-                         std::uint32_t &w0, std::uint32_t &w1,
-                         std::uint32_t &w2, std::uint32_t &w3) {
-  const std::uint32_t *s0 = sbox[0].data();
-  const std::uint32_t *s1 = sbox[1].data();
-  const std::uint32_t *s2 = sbox[2].data();
-  const std::uint32_t *s3 = sbox[3].data();
-  std::uint32_t c = w0 ^ K[4];
-  std::uint32_t d = w1 ^ K[5];
-  std::uint32_t a = w2 ^ K[6];
-  std::uint32_t b = w3 ^ K[7];
-  QV_DEC_PAIR(14);
-  QV_DEC_PAIR(12);
-  QV_DEC_PAIR(10);
-  QV_DEC_PAIR(8);
-  QV_DEC_PAIR(6);
-  QV_DEC_PAIR(4);
-  QV_DEC_PAIR(2);
-  QV_DEC_PAIR(0);
-  w0 = a ^ K[0];
-  w1 = b ^ K[1];
-  w2 = c ^ K[2];
-  w3 = d ^ K[3];
+inline void DecryptWords(const TSbox& sbox, const TSubKeys& K, std::uint32_t& w0, std::uint32_t& w1,
+                         std::uint32_t& w2, std::uint32_t& w3) {
+    // One base address for the four consecutive tables leaves registers for the block.
+    const std::uint32_t* s = sbox[0].data();
+    std::uint32_t c = w0 ^ K[4];
+    std::uint32_t d = w1 ^ K[5];
+    std::uint32_t a = w2 ^ K[6];
+    std::uint32_t b = w3 ^ K[7];
+    QV_DEC_PAIR(14);
+    QV_DEC_PAIR(12);
+    QV_DEC_PAIR(10);
+    QV_DEC_PAIR(8);
+    QV_DEC_PAIR(6);
+    QV_DEC_PAIR(4);
+    QV_DEC_PAIR(2);
+    QV_DEC_PAIR(0);
+    w0 = a ^ K[0];
+    w1 = b ^ K[1];
+    w2 = c ^ K[2];
+    w3 = d ^ K[3];
 }
 
 /// Two independent blocks through the decryption rounds at once: the processor
 /// overlaps their table look-ups, which a single chain of rounds cannot.
-inline void DecryptWords2(const TSbox &sbox, const TSubKeys &K,
-                          std::uint32_t *w, std::uint32_t *v) {
-  const std::uint32_t *s0 = sbox[0].data();
-  const std::uint32_t *s1 = sbox[1].data();
-  const std::uint32_t *s2 = sbox[2].data();
-  const std::uint32_t *s3 = sbox[3].data();
-  std::uint32_t c = w[0] ^ K[4], d = w[1] ^ K[5], a = w[2] ^ K[6],
-                b = w[3] ^ K[7];
-  std::uint32_t c2 = v[0] ^ K[4], d2 = v[1] ^ K[5], a2 = v[2] ^ K[6],
-                b2 = v[3] ^ K[7];
-  for (std::size_t pair = 8; pair-- > 0;) {
-    const std::size_t r = 2 * pair;
-    std::uint32_t t0 = QV_G0(c), t1 = QV_G1(d);
-    std::uint32_t u0 = QV_G0(c2), u1 = QV_G1(d2);
-    a = std::rotl(a, 1) ^ (t0 + t1 + K[2 * r + 10]);
-    b = std::rotr(b ^ (t0 + 2 * t1 + K[2 * r + 11]), 1);
-    a2 = std::rotl(a2, 1) ^ (u0 + u1 + K[2 * r + 10]);
-    b2 = std::rotr(b2 ^ (u0 + 2 * u1 + K[2 * r + 11]), 1);
-    t0 = QV_G0(a), t1 = QV_G1(b);
-    u0 = QV_G0(a2), u1 = QV_G1(b2);
-    c = std::rotl(c, 1) ^ (t0 + t1 + K[2 * r + 8]);
-    d = std::rotr(d ^ (t0 + 2 * t1 + K[2 * r + 9]), 1);
-    c2 = std::rotl(c2, 1) ^ (u0 + u1 + K[2 * r + 8]);
-    d2 = std::rotr(d2 ^ (u0 + 2 * u1 + K[2 * r + 9]), 1);
-  }
-  w[0] = a ^ K[0], w[1] = b ^ K[1], w[2] = c ^ K[2], w[3] = d ^ K[3];
-  v[0] = a2 ^ K[0], v[1] = b2 ^ K[1], v[2] = c2 ^ K[2], v[3] = d2 ^ K[3];
+inline void DecryptWords2(const TSbox& sbox, const TSubKeys& K, std::uint32_t* w,
+                          std::uint32_t* v) {
+    // One base address for the four consecutive tables leaves registers for the block.
+    const std::uint32_t* s = sbox[0].data();
+    std::uint32_t c = w[0] ^ K[4], d = w[1] ^ K[5], a = w[2] ^ K[6], b = w[3] ^ K[7];
+    std::uint32_t c2 = v[0] ^ K[4], d2 = v[1] ^ K[5], a2 = v[2] ^ K[6], b2 = v[3] ^ K[7];
+    for (std::size_t pair = 8; pair-- > 0;) {
+        const std::size_t r = 2 * pair;
+        std::uint32_t t0 = QV_G0(c), t1 = QV_G1(d);
+        std::uint32_t u0 = QV_G0(c2), u1 = QV_G1(d2);
+        a = std::rotl(a, 1) ^ (t0 + t1 + K[2 * r + 10]);
+        b = std::rotr(b ^ (t0 + 2 * t1 + K[2 * r + 11]), 1);
+        a2 = std::rotl(a2, 1) ^ (u0 + u1 + K[2 * r + 10]);
+        b2 = std::rotr(b2 ^ (u0 + 2 * u1 + K[2 * r + 11]), 1);
+        t0 = QV_G0(a), t1 = QV_G1(b);
+        u0 = QV_G0(a2), u1 = QV_G1(b2);
+        c = std::rotl(c, 1) ^ (t0 + t1 + K[2 * r + 8]);
+        d = std::rotr(d ^ (t0 + 2 * t1 + K[2 * r + 9]), 1);
+        c2 = std::rotl(c2, 1) ^ (u0 + u1 + K[2 * r + 8]);
+        d2 = std::rotr(d2 ^ (u0 + 2 * u1 + K[2 * r + 9]), 1);
+    }
+    w[0] = a ^ K[0], w[1] = b ^ K[1], w[2] = c ^ K[2], w[3] = d ^ K[3];
+    v[0] = a2 ^ K[0], v[1] = b2 ^ K[1], v[2] = c2 ^ K[2], v[3] = d2 ^ K[3];
 }
 
 #undef QV_ENC_PAIR
@@ -299,171 +283,206 @@ inline void DecryptWords2(const TSbox &sbox, const TSubKeys &K,
 #undef QV_G0
 #undef QV_G1
 
-void LoadBlock(const std::uint8_t *p, std::uint32_t *w) {
-  for (unsigned i = 0; i < 4; ++i) {
-    w[i] = LoadLe(p + 4 * i);
-  }
+void LoadBlock(const std::uint8_t* p, std::uint32_t* w) {
+    for (unsigned i = 0; i < 4; ++i) {
+        w[i] = LoadLe(p + 4 * i);
+    }
 }
 
-void StoreBlock(std::uint8_t *p, const std::uint32_t *w) {
-  for (unsigned i = 0; i < 4; ++i) {
-    StoreLe(p + 4 * i, w[i]);
-  }
+void StoreBlock(std::uint8_t* p, const std::uint32_t* w) {
+    for (unsigned i = 0; i < 4; ++i) {
+        StoreLe(p + 4 * i, w[i]);
+    }
+}
+
+/// CFB-8 over Size bytes: one block encryption per byte, whose first byte (the low byte of word
+/// 0) is the key stream; CV moves one byte towards index 0, which in little-endian words is a
+/// right shift carrying the next word's low byte in, and takes the ciphertext byte at index 15.
+void Cfb8(const TSbox& sbox, const TSubKeys& K, std::array<std::uint8_t, 16>& CV,
+          const std::uint8_t* in, std::uint8_t* out, std::size_t size, bool encrypting)
+{
+    std::uint32_t cv[4];
+    LoadBlock(CV.data(), cv);
+    for (std::size_t i = 0; i < size; ++i) {
+        std::uint32_t t0 = cv[0], t1 = cv[1], t2 = cv[2], t3 = cv[3];
+        EncryptWords(sbox, K, t0, t1, t2, t3);
+        const std::uint8_t inByte = in[i];
+        const auto outByte = static_cast<std::uint8_t>(inByte ^ t0);
+        const std::uint32_t feedback = encrypting ? outByte : inByte;
+        cv[0] = (cv[0] >> 8) | (cv[1] << 24);
+        cv[1] = (cv[1] >> 8) | (cv[2] << 24);
+        cv[2] = (cv[2] >> 8) | (cv[3] << 24);
+        cv[3] = (cv[3] >> 8) | (feedback << 24);
+        out[i] = outByte;
+    }
+    StoreBlock(CV.data(), cv);
+    cipher_detail::WipeFill(cv, sizeof(cv), 0);
 }
 
 } // namespace
 
-TDCP_twofish::TDCP_twofish() { static_cast<void>(FixedTables()); }
+void TDCP_twofish::EncryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size)
+{
+    CheckInitialized();
+    Cfb8(sbox, SubKeys, CV, static_cast<const std::uint8_t*>(Indata),
+         static_cast<std::uint8_t*>(Outdata), Size, true);
+}
+
+void TDCP_twofish::DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size)
+{
+    CheckInitialized();
+    Cfb8(sbox, SubKeys, CV, static_cast<const std::uint8_t*>(Indata),
+         static_cast<std::uint8_t*>(Outdata), Size, false);
+}
+
+TDCP_twofish::TDCP_twofish() {
+    static_cast<void>(FixedTables());
+}
 
 TDCP_twofish::~TDCP_twofish() {
-  cipher_detail::WipeFill(sbox.data(), sizeof(sbox), 0xFF);
-  cipher_detail::WipeFill(SubKeys.data(), sizeof(SubKeys), 0xFF);
+    cipher_detail::WipeFill(sbox.data(), sizeof(sbox), 0xFF);
+    cipher_detail::WipeFill(SubKeys.data(), sizeof(SubKeys), 0xFF);
 }
 
 void TDCP_twofish::Burn() {
-  cipher_detail::WipeFill(sbox.data(), sizeof(sbox), 0xFF);
-  cipher_detail::WipeFill(SubKeys.data(), sizeof(SubKeys), 0xFF);
-  TDCP_blockcipher128::Burn();
+    cipher_detail::WipeFill(sbox.data(), sizeof(sbox), 0xFF);
+    cipher_detail::WipeFill(SubKeys.data(), sizeof(SubKeys), 0xFF);
+    TDCP_blockcipher128::Burn();
 }
 
-void TDCP_twofish::ScheduleKey(const void *Key, unsigned Size) {
-  const TFixedTables &t = FixedTables();
-  // Short keys are padded with zero bytes to the next of 128, 192 and 256 bits.
-  std::array<std::uint8_t, 32> key{};
-  std::memcpy(key.data(), Key, std::min<std::size_t>(Size / 8, key.size()));
-  const unsigned k = Size <= 128   ? 2
-                     : Size <= 192 ? 3
-                                   : 4; // key length in 64-bit words
+void TDCP_twofish::ScheduleKey(const void* Key, unsigned Size) {
+    const TFixedTables& t = FixedTables();
+    // Short keys are padded with zero bytes to the next of 128, 192 and 256 bits.
+    std::array<std::uint8_t, 32> key{};
+    std::memcpy(key.data(), Key, std::min<std::size_t>(Size / 8, key.size()));
+    const unsigned k = Size <= 128 ? 2 : Size <= 192 ? 3 : 4; // key length in 64-bit words
 
-  std::array<std::uint32_t, 4> me{};
-  std::array<std::uint32_t, 4> mo{};
-  std::array<std::uint32_t, 4> s{};
-  for (unsigned i = 0; i < k; ++i) {
-    me[i] = LoadLe(key.data() + 8 * i);
-    mo[i] = LoadLe(key.data() + 8 * i + 4);
-    // S_i = RS * (m_8i .. m_8i+7); the list S holds them in reverse order.
-    std::uint32_t word = 0;
-    for (unsigned row = 0; row < 4; ++row) {
-      std::uint8_t sum = 0;
-      for (unsigned col = 0; col < 8; ++col) {
-        sum ^= GfMultiply(kRs[row][col], key[8 * i + col], kRsPoly);
-      }
-      word |= std::uint32_t{sum} << (8 * row);
+    std::array<std::uint32_t, 4> me{};
+    std::array<std::uint32_t, 4> mo{};
+    std::array<std::uint32_t, 4> s{};
+    for (unsigned i = 0; i < k; ++i) {
+        me[i] = LoadLe(key.data() + 8 * i);
+        mo[i] = LoadLe(key.data() + 8 * i + 4);
+        // S_i = RS * (m_8i .. m_8i+7); the list S holds them in reverse order.
+        std::uint32_t word = 0;
+        for (unsigned row = 0; row < 4; ++row) {
+            std::uint8_t sum = 0;
+            for (unsigned col = 0; col < 8; ++col) {
+                sum ^= GfMultiply(kRs[row][col], key[8 * i + col], kRsPoly);
+            }
+            word |= std::uint32_t{sum} << (8 * row);
+        }
+        s[k - 1 - i] = word;
     }
-    s[k - 1 - i] = word;
-  }
 
-  constexpr std::uint32_t rho = 0x01010101;
-  for (std::uint32_t i = 0; i < 20; ++i) {
-    const std::uint32_t a = H(t, 2 * i * rho, me.data(), k);
-    const std::uint32_t b = std::rotl(H(t, (2 * i + 1) * rho, mo.data(), k), 8);
-    SubKeys[2 * i] = a + b;
-    SubKeys[2 * i + 1] = std::rotl(a + 2 * b, 9);
-  }
-  for (unsigned j = 0; j < 4; ++j) {
-    for (unsigned x = 0; x < 256; ++x) {
-      sbox[j][x] =
-          t.mds[j][HBytePath(t, j, static_cast<std::uint8_t>(x), s.data(), k)];
+    constexpr std::uint32_t rho = 0x01010101;
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        const std::uint32_t a = H(t, 2 * i * rho, me.data(), k);
+        const std::uint32_t b = std::rotl(H(t, (2 * i + 1) * rho, mo.data(), k), 8);
+        SubKeys[2 * i] = a + b;
+        SubKeys[2 * i + 1] = std::rotl(a + 2 * b, 9);
     }
-  }
-  cipher_detail::WipeFill(key.data(), key.size(), 0);
-  cipher_detail::WipeFill(me.data(), sizeof(me), 0);
-  cipher_detail::WipeFill(mo.data(), sizeof(mo), 0);
-  cipher_detail::WipeFill(s.data(), sizeof(s), 0);
+    for (unsigned j = 0; j < 4; ++j) {
+        for (unsigned x = 0; x < 256; ++x) {
+            sbox[j][x] = t.mds[j][HBytePath(t, j, static_cast<std::uint8_t>(x), s.data(), k)];
+        }
+    }
+    cipher_detail::WipeFill(key.data(), key.size(), 0);
+    cipher_detail::WipeFill(me.data(), sizeof(me), 0);
+    cipher_detail::WipeFill(mo.data(), sizeof(mo), 0);
+    cipher_detail::WipeFill(s.data(), sizeof(s), 0);
 }
 
-void TDCP_twofish::EncryptECB(const void *Indata, void *Outdata) const {
-  CheckInitialized();
-  std::uint32_t w[4];
-  LoadBlock(static_cast<const std::uint8_t *>(Indata), w);
-  EncryptWords(sbox, SubKeys, w[0], w[1], w[2], w[3]);
-  StoreBlock(static_cast<std::uint8_t *>(Outdata), w);
-}
-
-void TDCP_twofish::DecryptECB(const void *Indata, void *Outdata) const {
-  CheckInitialized();
-  std::uint32_t w[4];
-  LoadBlock(static_cast<const std::uint8_t *>(Indata), w);
-  DecryptWords(sbox, SubKeys, w[0], w[1], w[2], w[3]);
-  StoreBlock(static_cast<std::uint8_t *>(Outdata), w);
-}
-
-void TDCP_twofish::DecryptECBBlocks(const std::uint8_t *Indata,
-                                    std::uint8_t *Outdata,
-                                    std::size_t Count) const {
-  CheckInitialized();
-  std::size_t i = 0;
-  for (; i + 2 <= Count; i += 2) {
+void TDCP_twofish::EncryptECB(const void* Indata, void* Outdata) const {
+    CheckInitialized();
     std::uint32_t w[4];
-    std::uint32_t v[4];
-    LoadBlock(Indata + 16 * i, w);
-    LoadBlock(Indata + 16 * i + 16, v);
-    DecryptWords2(sbox, SubKeys, w, v);
-    StoreBlock(Outdata + 16 * i, w);
-    StoreBlock(Outdata + 16 * i + 16, v);
-  }
-  if (i < Count) {
-    DecryptECB(Indata + 16 * i, Outdata + 16 * i);
-  }
+    LoadBlock(static_cast<const std::uint8_t*>(Indata), w);
+    EncryptWords(sbox, SubKeys, w[0], w[1], w[2], w[3]);
+    StoreBlock(static_cast<std::uint8_t*>(Outdata), w);
 }
 
-void TDCP_twofish::EncryptCBC(const void *Indata, void *Outdata,
-                              std::size_t Size) {
-  CheckInitialized();
-  const auto *in = static_cast<const std::uint8_t *>(Indata);
-  auto *out = static_cast<std::uint8_t *>(Outdata);
-  // The chaining value stays in four words for the whole run.
-  std::uint32_t cv[4];
-  LoadBlock(CV.data(), cv);
-  for (std::size_t n = Size / 16; n > 0; --n, in += 16, out += 16) {
-    for (unsigned i = 0; i < 4; ++i) {
-      cv[i] ^= LoadLe(in + 4 * i);
+void TDCP_twofish::DecryptECB(const void* Indata, void* Outdata) const {
+    CheckInitialized();
+    std::uint32_t w[4];
+    LoadBlock(static_cast<const std::uint8_t*>(Indata), w);
+    DecryptWords(sbox, SubKeys, w[0], w[1], w[2], w[3]);
+    StoreBlock(static_cast<std::uint8_t*>(Outdata), w);
+}
+
+void TDCP_twofish::DecryptECBBlocks(const std::uint8_t* Indata, std::uint8_t* Outdata,
+                                    std::size_t Count) const {
+    CheckInitialized();
+    std::size_t i = 0;
+    for (; i + 2 <= Count; i += 2) {
+        std::uint32_t w[4];
+        std::uint32_t v[4];
+        LoadBlock(Indata + 16 * i, w);
+        LoadBlock(Indata + 16 * i + 16, v);
+        DecryptWords2(sbox, SubKeys, w, v);
+        StoreBlock(Outdata + 16 * i, w);
+        StoreBlock(Outdata + 16 * i + 16, v);
     }
-    EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
-    StoreBlock(out, cv);
-  }
-  StoreBlock(CV.data(), cv);
-  // A last partial block: one step of cipher feedback, exactly as the base
-  // class does it.
-  if (const std::size_t rest = Size % 16; rest != 0) {
-    EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
+    if (i < Count) {
+        DecryptECB(Indata + 16 * i, Outdata + 16 * i);
+    }
+}
+
+void TDCP_twofish::EncryptCBC(const void* Indata, void* Outdata, std::size_t Size) {
+    CheckInitialized();
+    const auto* in = static_cast<const std::uint8_t*>(Indata);
+    auto* out = static_cast<std::uint8_t*>(Outdata);
+    // The chaining value stays in four words for the whole run.
+    std::uint32_t cv[4];
+    LoadBlock(CV.data(), cv);
+    for (std::size_t n = Size / 16; n > 0; --n, in += 16, out += 16) {
+        for (unsigned i = 0; i < 4; ++i) {
+            cv[i] ^= LoadLe(in + 4 * i);
+        }
+        EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
+        StoreBlock(out, cv);
+    }
     StoreBlock(CV.data(), cv);
-    for (std::size_t i = 0; i < rest; ++i) {
-      out[i] = static_cast<std::uint8_t>(in[i] ^ CV[i]);
+    // A last partial block: one step of cipher feedback, exactly as the base
+    // class does it.
+    if (const std::size_t rest = Size % 16; rest != 0) {
+        EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
+        StoreBlock(CV.data(), cv);
+        for (std::size_t i = 0; i < rest; ++i) {
+            out[i] = static_cast<std::uint8_t>(in[i] ^ CV[i]);
+        }
     }
-  }
-  cipher_detail::WipeFill(cv, sizeof(cv), 0);
+    cipher_detail::WipeFill(cv, sizeof(cv), 0);
 }
 
 bool TDCP_twofish::ClassSelfTest() {
-  // clang-format off
+    // clang-format off
     // The 49th ciphertext of the paper's chained tables for 128-, 192- and 256-bit keys.
     static constexpr std::uint8_t kExpected[3][16] = {
         {0x5D, 0x9D, 0x4E, 0xEF, 0xFA, 0x91, 0x51, 0x57, 0x55, 0x24, 0xF1, 0x15, 0x81, 0x5A, 0x12, 0xE0},
         {0xE7, 0x54, 0x49, 0x21, 0x2B, 0xEE, 0xF9, 0xF4, 0xA3, 0x90, 0xBD, 0x86, 0x0A, 0x64, 0x09, 0x41},
         {0x37, 0xFE, 0x26, 0xFF, 0x1C, 0xF6, 0x61, 0x75, 0xF5, 0xDD, 0xF4, 0xC3, 0x3B, 0x97, 0xA2, 0x05},
     };
-  // clang-format on
-  bool passed = true;
-  for (unsigned n = 0; n < 3; ++n) {
-    const unsigned bits = 128 + 64 * n;
-    std::array<std::uint8_t, 32> key{};
-    std::array<std::uint8_t, 16> block{};
-    TDCP_twofish cipher;
-    for (int step = 0; step < 49; ++step) {
-      cipher.Init(key.data(), bits, nullptr);
-      // Next key: the plaintext followed by the leading bytes of the current
-      // key.
-      std::array<std::uint8_t, 32> next{};
-      std::memcpy(next.data(), block.data(), 16);
-      std::memcpy(next.data() + 16, key.data(), bits / 8 - 16);
-      key = next;
-      cipher.EncryptECB(block.data(), block.data());
-      cipher.Burn();
+    // clang-format on
+    bool passed = true;
+    for (unsigned n = 0; n < 3; ++n) {
+        const unsigned bits = 128 + 64 * n;
+        std::array<std::uint8_t, 32> key{};
+        std::array<std::uint8_t, 16> block{};
+        TDCP_twofish cipher;
+        for (int step = 0; step < 49; ++step) {
+            cipher.Init(key.data(), bits, nullptr);
+            // Next key: the plaintext followed by the leading bytes of the current
+            // key.
+            std::array<std::uint8_t, 32> next{};
+            std::memcpy(next.data(), block.data(), 16);
+            std::memcpy(next.data() + 16, key.data(), bits / 8 - 16);
+            key = next;
+            cipher.EncryptECB(block.data(), block.data());
+            cipher.Burn();
+        }
+        passed = passed && std::memcmp(block.data(), kExpected[n], 16) == 0;
     }
-    passed = passed && std::memcmp(block.data(), kExpected[n], 16) == 0;
-  }
-  return passed;
+    return passed;
 }
 
 } // namespace qv

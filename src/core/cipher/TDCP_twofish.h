@@ -19,48 +19,49 @@ namespace qv {
 /// little-endian, as in the paper.
 class TDCP_twofish : public TDCP_blockcipher128 {
 public:
-  static constexpr int ClassId = 6;
-  static constexpr const char *ClassAlgorithm = "Twofish";
-  static constexpr int ClassMaxKeySize = 256;
-  /// The 49-step chained known-answer tests of the Twofish paper for 128-, 192-
-  /// and 256-bit keys; true when all three end on the published ciphertexts.
-  static bool ClassSelfTest();
+    static constexpr int ClassId = 6;
+    static constexpr const char* ClassAlgorithm = "Twofish";
+    static constexpr int ClassMaxKeySize = 256;
+    /// The 49-step chained known-answer tests of the Twofish paper for 128-, 192-
+    /// and 256-bit keys; true when all three end on the published ciphertexts.
+    static bool ClassSelfTest();
 
-  /// Computes the class-wide tables on first use.
-  TDCP_twofish();
-  /// Wipes the key tables.
-  ~TDCP_twofish() override;
+    /// Computes the class-wide tables on first use.
+    TDCP_twofish();
+    /// Wipes the key tables.
+    ~TDCP_twofish() override;
 
-  [[nodiscard]] int GetId() const override { return ClassId; }
-  [[nodiscard]] std::string GetAlgorithm() const override {
-    return ClassAlgorithm;
-  }
-  [[nodiscard]] int GetMaxKeySize() const override { return ClassMaxKeySize; }
-  [[nodiscard]] bool SelfTest() const override { return ClassSelfTest(); }
-  /// Fills SubKeys and sbox with bytes 0xFF, then wipes IV and CV.
-  void Burn() override;
-  /// The Twofish key schedule on Size bits of Key, zero-padded to 128, 192 or
-  /// 256 bits.
-  void ScheduleKey(const void *Key, unsigned Size) override;
-  /// One block; Indata may equal Outdata. Throws EDCP_blockcipher "Cipher not
-  /// initialized".
-  void EncryptECB(const void *Indata, void *Outdata) const override;
-  void DecryptECB(const void *Indata, void *Outdata) const override;
+    [[nodiscard]] int GetId() const override { return ClassId; }
+    [[nodiscard]] std::string GetAlgorithm() const override { return ClassAlgorithm; }
+    [[nodiscard]] int GetMaxKeySize() const override { return ClassMaxKeySize; }
+    [[nodiscard]] bool SelfTest() const override { return ClassSelfTest(); }
+    /// Fills SubKeys and sbox with bytes 0xFF, then wipes IV and CV.
+    void Burn() override;
+    /// The Twofish key schedule on Size bits of Key, zero-padded to 128, 192 or
+    /// 256 bits.
+    void ScheduleKey(const void* Key, unsigned Size) override;
+    /// One block; Indata may equal Outdata. Throws EDCP_blockcipher "Cipher not
+    /// initialized".
+    void EncryptECB(const void* Indata, void* Outdata) const override;
+    void DecryptECB(const void* Indata, void* Outdata) const override;
 
-  /// CBC encryption with the block function inlined into the chaining loop.
-  void EncryptCBC(const void *Indata, void *Outdata, std::size_t Size) override;
+    /// CBC encryption with the block function inlined into the chaining loop.
+    void EncryptCBC(const void* Indata, void* Outdata, std::size_t Size) override;
+    /// CFB-8 with the block function inlined and the chaining value shifted as four words.
+    void EncryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) override;
+    void DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) override;
 
 protected:
-  void DecryptECBBlocks(const std::uint8_t *Indata, std::uint8_t *Outdata,
-                        std::size_t Count) const override;
+    void DecryptECBBlocks(const std::uint8_t* Indata, std::uint8_t* Outdata,
+                          std::size_t Count) const override;
 
 private:
-  /// K0..K39: input whitening K0-K3, output whitening K4-K7, two words per
-  /// round after that.
-  std::array<std::uint32_t, 40> SubKeys{};
-  /// The key-dependent S-boxes times the MDS matrix, one table per input byte
-  /// of g.
-  std::array<std::array<std::uint32_t, 256>, 4> sbox{};
+    /// K0..K39: input whitening K0-K3, output whitening K4-K7, two words per
+    /// round after that.
+    std::array<std::uint32_t, 40> SubKeys{};
+    /// The key-dependent S-boxes times the MDS matrix, one table per input byte
+    /// of g.
+    std::array<std::array<std::uint32_t, 256>, 4> sbox{};
 };
 
 } // namespace qv

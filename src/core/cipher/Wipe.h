@@ -11,11 +11,10 @@ namespace qv::cipher_detail {
 /// follows tells the compiler the memory is read, so the fill survives even
 /// right before the object dies; unlike a volatile byte loop it keeps the speed
 /// of memset, which matters because SHA-256 wipes its state twice per digest.
-inline void WipeFill(void *data, std::size_t size,
-                     unsigned char value) noexcept {
-  std::memset(data, value, size);
+inline void WipeFill(void* data, std::size_t size, unsigned char value) noexcept {
+    std::memset(data, value, size);
 #if defined(__GNUC__) || defined(__clang__)
-  __asm__ __volatile__("" : : "r"(data) : "memory");
+    __asm__ __volatile__("" : : "r"(data) : "memory");
 #endif
 }
 
