@@ -1,5 +1,6 @@
 // The filter engine against OpenCV on a 3840 x 2160 picture, both single-threaded, in one run.
-// Prints each pair's ratio (ours / OpenCV; lower is better) after the table.
+// Prints each pair's ratio of CPU times (ours / OpenCV; lower is better) after the table; CPU
+// time rather than wall time because the machines running it are shared.
 #include "core/filters/FixedKernelFilters.h"
 #include "core/filters/NeighbourhoodFilters.h"
 
@@ -107,7 +108,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            fTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -139,6 +140,7 @@ private:
 
 int main(int argc, char** argv) {
     cv::setNumThreads(1);
+    (void)Picture(); // made once, outside every measurement
     benchmark::RegisterBenchmark("Ours/Blur3x3", Ours<qv::TBlurFilter>, 0);
     benchmark::RegisterBenchmark("OpenCV/filter2D3x3", [](benchmark::State& s) {
         CvFilter2D(s, FloatKernel({1, 2, 1, 2, 2, 2, 1, 2, 1}, 3, 14));

@@ -20,35 +20,31 @@ std::string FilterDisplayName(std::string_view className);
 /// without regard to case.
 class TFilterList {
 public:
-  struct TEntry {
-    std::string Name;
-    TImageFilterClass Class;
-  };
+    struct TEntry {
+        std::string Name;
+        TImageFilterClass Class;
+    };
 
-  [[nodiscard]] int Count() const noexcept {
-    return static_cast<int>(fEntries.size());
-  }
-  [[nodiscard]] const TEntry &operator[](int index) const;
-  [[nodiscard]] const std::vector<TEntry> &Entries() const noexcept {
-    return fEntries;
-  }
-  /// The index of `name` (case-insensitive), or -1.
-  [[nodiscard]] int IndexOf(std::string_view name) const;
-  /// The index of the entry whose class is `filterClass`, or -1.
-  [[nodiscard]] int IndexOfClass(TImageFilterClass filterClass) const;
+    [[nodiscard]] int Count() const noexcept { return static_cast<int>(fEntries.size()); }
+    [[nodiscard]] const TEntry& operator[](int index) const;
+    [[nodiscard]] const std::vector<TEntry>& Entries() const noexcept { return fEntries; }
+    /// The index of `name` (case-insensitive), or -1.
+    [[nodiscard]] int IndexOf(std::string_view name) const;
+    /// The index of the entry whose class is `filterClass`, or -1.
+    [[nodiscard]] int IndexOfClass(TImageFilterClass filterClass) const;
 
-  void Clear() { fEntries.clear(); }
-  void Add(std::string name, TImageFilterClass filterClass);
+    void Clear() { fEntries.clear(); }
+    void Add(std::string name, TImageFilterClass filterClass);
 
 private:
-  std::vector<TEntry> fEntries;
+    std::vector<TEntry> fEntries;
 };
 
 /// The 41 filter classes in catalogue order.
-const std::vector<TImageFilterClass> &RegisteredFilterClasses();
+const std::vector<TImageFilterClass>& RegisteredFilterClasses();
 
 /// Clears `list` and adds every registered class under its display name, in
 /// catalogue order.
-void FillFilterList(TFilterList &list);
+void FillFilterList(TFilterList& list);
 
 } // namespace qv

@@ -54,50 +54,45 @@ constexpr TFixedKernel FixedKernels[] = {
 
 } // namespace
 
-const TFixedKernel &FixedKernelOf(std::string_view className) {
-  for (const TFixedKernel &row : FixedKernels) {
-    if (row.ClassName == className) {
-      return row;
+const TFixedKernel& FixedKernelOf(std::string_view className) {
+    for (const TFixedKernel& row : FixedKernels) {
+        if (row.ClassName == className) {
+            return row;
+        }
     }
-  }
-  throw EInvalidOperation("No fixed kernel for " + std::string(className));
+    throw EInvalidOperation("No fixed kernel for " + std::string(className));
 }
 
-TFixedKernelFilter::TFixedKernelFilter(TPersistent *AOwner,
-                                       const TFixedKernel &table)
+TFixedKernelFilter::TFixedKernelFilter(TPersistent* AOwner, const TFixedKernel& table)
     : TImageBaseFilter(AOwner) {
-  SetBias(table.Bias);
-  SetScaleFactor(table.ScaleFactor);
-  if (table.Count > 1) {
-    SetKernelMergeOp(table.MergeOp);
-  }
-  ResizeKernel(table.Count, table.Size, table.Size);
-  const std::size_t cells = static_cast<std::size_t>(table.Size) * table.Size;
-  std::vector<std::int32_t> values(table.First.begin(),
-                                   table.First.begin() +
-                                       static_cast<std::ptrdiff_t>(cells));
-  if (table.Count > 1) {
-    values.insert(values.end(), table.Second.begin(),
-                  table.Second.begin() + static_cast<std::ptrdiff_t>(cells));
-  }
-  LoadKernelValues(values);
+    SetBias(table.Bias);
+    SetScaleFactor(table.ScaleFactor);
+    if (table.Count > 1) {
+        SetKernelMergeOp(table.MergeOp);
+    }
+    ResizeKernel(table.Count, table.Size, table.Size);
+    const std::size_t cells = static_cast<std::size_t>(table.Size) * table.Size;
+    std::vector<std::int32_t> values(table.First.begin(),
+                                     table.First.begin() + static_cast<std::ptrdiff_t>(cells));
+    if (table.Count > 1) {
+        values.insert(values.end(), table.Second.begin(),
+                      table.Second.begin() + static_cast<std::ptrdiff_t>(cells));
+    }
+    LoadKernelValues(values);
 }
 
-TEmbossFilter::TEmbossFilter(TPersistent *AOwner)
+TEmbossFilter::TEmbossFilter(TPersistent* AOwner)
     : TFixedKernelFilter(AOwner, FixedKernelOf(StaticClassName)) {}
 
-void TEmbossFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width,
-                                  int height) {
-  TImageBaseFilter::ProcessPixels(dst, src, width, height);
-  const std::size_t count =
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t grey =
-        LumaOf(dst[i].rgbRed, dst[i].rgbGreen, dst[i].rgbBlue);
-    dst[i].rgbBlue = grey;
-    dst[i].rgbGreen = grey;
-    dst[i].rgbRed = grey;
-  }
+void TEmbossFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
+    TImageBaseFilter::ProcessPixels(dst, src, width, height);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t grey = LumaOf(dst[i].rgbRed, dst[i].rgbGreen, dst[i].rgbBlue);
+        dst[i].rgbBlue = grey;
+        dst[i].rgbGreen = grey;
+        dst[i].rgbRed = grey;
+    }
 }
 
 } // namespace qv

@@ -14,36 +14,34 @@ namespace qv {
 /// values in external order (kernel by kernel, rows from the top, each left to
 /// right).
 struct TFixedKernel {
-  std::string_view ClassName;
-  std::uint16_t Count;
-  std::uint16_t Size;
-  int ScaleFactor;
-  int Bias;
-  TKernelMergeOp MergeOp;
-  std::array<std::int32_t, 25>
-      First; ///< the first kernel, Size x Size values used
-  std::array<std::int32_t, 9>
-      Second; ///< the second kernel of the two-kernel filters
+    std::string_view ClassName;
+    std::uint16_t Count;
+    std::uint16_t Size;
+    int ScaleFactor;
+    int Bias;
+    TKernelMergeOp MergeOp;
+    std::array<std::int32_t, 25> First; ///< the first kernel, Size x Size values used
+    std::array<std::int32_t, 9> Second; ///< the second kernel of the two-kernel filters
 };
 
 /// The table row of a fixed-kernel class; throws EInvalidOperation for an
 /// unknown name.
-const TFixedKernel &FixedKernelOf(std::string_view className);
+const TFixedKernel& FixedKernelOf(std::string_view className);
 
 /// A filter configured entirely from its table row: Bias, ScaleFactor, merge
 /// rule, then the kernel shape and values.
 class TFixedKernelFilter : public TImageBaseFilter {
 protected:
-  TFixedKernelFilter(TPersistent *AOwner, const TFixedKernel &table);
+    TFixedKernelFilter(TPersistent* AOwner, const TFixedKernel& table);
 };
 
-#define QV_FIXED_KERNEL_FILTER(Name)                                           \
-  class Name : public TFixedKernelFilter {                                     \
-  public:                                                                      \
-    QV_FILTER_CLASS(Name)                                                      \
-    explicit Name(TPersistent *AOwner = nullptr)                               \
-        : TFixedKernelFilter(AOwner, FixedKernelOf(StaticClassName)) {}        \
-  };
+#define QV_FIXED_KERNEL_FILTER(Name)                                                               \
+    class Name : public TFixedKernelFilter {                                                       \
+    public:                                                                                        \
+        QV_FILTER_CLASS(Name)                                                                      \
+        explicit Name(TPersistent* AOwner = nullptr)                                               \
+            : TFixedKernelFilter(AOwner, FixedKernelOf(StaticClassName)) {}                        \
+    };
 
 QV_FIXED_KERNEL_FILTER(TAverageFilter)
 QV_FIXED_KERNEL_FILTER(TAverageMoreFilter)
@@ -77,18 +75,16 @@ QV_FIXED_KERNEL_FILTER(TEmbossColorFilter)
 /// The emboss kernel, then every output pixel turned to its weighted grey.
 class TEmbossFilter : public TFixedKernelFilter {
 public:
-  QV_FILTER_CLASS(TEmbossFilter)
-  explicit TEmbossFilter(TPersistent *AOwner = nullptr);
+    QV_FILTER_CLASS(TEmbossFilter)
+    explicit TEmbossFilter(TPersistent* AOwner = nullptr);
 
 protected:
-  void ProcessPixels(PRGBQuad dst, PRGBQuad src, int width,
-                     int height) override;
+    void ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) override;
 };
 
 /// The weighted grey of a pixel: (red x 30 + green x 59 + blue x 11) div 100.
-constexpr std::uint8_t LumaOf(std::uint8_t red, std::uint8_t green,
-                              std::uint8_t blue) noexcept {
-  return static_cast<std::uint8_t>((red * 30 + green * 59 + blue * 11) / 100);
+constexpr std::uint8_t LumaOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) noexcept {
+    return static_cast<std::uint8_t>((red * 30 + green * 59 + blue * 11) / 100);
 }
 
 } // namespace qv

@@ -9,162 +9,156 @@
 
 namespace qv {
 
-void ComputeGaussianTable(float r, TGaussianTable &table) {
-  constexpr int half = TGaussianTable::Half;
-  const float a = -2.0f * r * r;
-  float sum = 0.0f;
-  for (int i = -half; i <= half; ++i) {
-    for (int j = -half; j <= half; ++j) {
-      // The exponent is taken in extended precision and the value stored as
-      // single.
-      const auto value =
-          static_cast<float>(std::exp(static_cast<long double>(j * j + i * i) /
-                                      static_cast<long double>(a)));
-      table.G[static_cast<std::size_t>(i + half)]
-             [static_cast<std::size_t>(j + half)] = value;
-      sum += value;
+void ComputeGaussianTable(float r, TGaussianTable& table) {
+    constexpr int half = TGaussianTable::Half;
+    const float a = -2.0f * r * r;
+    float sum = 0.0f;
+    for (int i = -half; i <= half; ++i) {
+        for (int j = -half; j <= half; ++j) {
+            // The exponent is taken in extended precision and the value stored as
+            // single.
+            const auto value = static_cast<float>(
+                std::exp(static_cast<long double>(j * j + i * i) / static_cast<long double>(a)));
+            table.G[static_cast<std::size_t>(i + half)][static_cast<std::size_t>(j + half)] = value;
+            sum += value;
+        }
     }
-  }
-  for (auto &row : table.G) {
-    for (float &value : row) {
-      value /= sum;
+    for (auto& row : table.G) {
+        for (float& value : row) {
+            value /= sum;
+        }
     }
-  }
-  int q = half;
-  float tail = 0.0f;
-  while (q > 1 && static_cast<long double>(tail) < 1.0L / 510.0L) {
-    tail += 4.0f * table.At(0, q);
-    --q;
-  }
-  float cropped = 0.0f;
-  for (int i = -q; i <= q; ++i) {
-    for (int j = -q; j <= q; ++j) {
-      cropped += table.At(i, j);
+    int q = half;
+    float tail = 0.0f;
+    while (q > 1 && static_cast<long double>(tail) < 1.0L / 510.0L) {
+        tail += 4.0f * table.At(0, q);
+        --q;
     }
-  }
-  for (int i = -q; i <= q; ++i) {
-    for (int j = -q; j <= q; ++j) {
-      table.G[static_cast<std::size_t>(i + half)]
-             [static_cast<std::size_t>(j + half)] /= cropped;
+    float cropped = 0.0f;
+    for (int i = -q; i <= q; ++i) {
+        for (int j = -q; j <= q; ++j) {
+            cropped += table.At(i, j);
+        }
     }
-  }
-  table.q = q;
+    for (int i = -q; i <= q; ++i) {
+        for (int j = -q; j <= q; ++j) {
+            table.G[static_cast<std::size_t>(i + half)][static_cast<std::size_t>(j + half)] /=
+                cropped;
+        }
+    }
+    table.q = q;
 }
 
 namespace {
 
 /// The rounded table values factor x G[i][j], row by row; the product in
 /// extended precision.
-std::vector<std::int64_t> RoundedValues(const TGaussianTable &table,
-                                        float factor) {
-  std::vector<std::int64_t> values;
-  for (int i = -table.q; i <= table.q; ++i) {
-    for (int j = -table.q; j <= table.q; ++j) {
-      const long double product = static_cast<long double>(factor) *
-                                  static_cast<long double>(table.At(i, j));
-      // Beyond 2^62 the kernel is far outside any usable range; keep the marker
-      // finite.
-      values.push_back(std::isfinite(product) && std::fabs(product) < 4.0e18L
-                           ? RoundHalfEven(product)
-                           : std::int64_t{1} << 40);
+std::vector<std::int64_t> RoundedValues(const TGaussianTable& table, float factor) {
+    std::vector<std::int64_t> values;
+    for (int i = -table.q; i <= table.q; ++i) {
+        for (int j = -table.q; j <= table.q; ++j) {
+            const long double product =
+                static_cast<long double>(factor) * static_cast<long double>(table.At(i, j));
+            // Beyond 2^62 the kernel is far outside any usable range; keep the marker
+            // finite.
+            values.push_back(std::isfinite(product) && std::fabs(product) < 4.0e18L
+                                 ? RoundHalfEven(product)
+                                 : std::int64_t{1} << 40);
+        }
     }
-  }
-  return values;
+    return values;
 }
 
 /// Whether every channel sum of the kernel stays inside 32 signed bits.
-bool FitsChannelSums(const TGaussianKernel &kernel) {
-  constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 255;
-  std::int64_t magnitude = 0;
-  for (const std::int64_t value : kernel.Values) {
-    magnitude += std::llabs(value);
-    if (magnitude > limit) {
-      return false;
+bool FitsChannelSums(const TGaussianKernel& kernel) {
+    constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 255;
+    std::int64_t magnitude = 0;
+    for (const std::int64_t value : kernel.Values) {
+        magnitude += std::llabs(value);
+        if (magnitude > limit) {
+            return false;
+        }
     }
-  }
-  return kernel.ScaleFactor > 0 && kernel.ScaleFactor <= limit;
+    return kernel.ScaleFactor > 0 && kernel.ScaleFactor <= limit;
 }
 
 } // namespace
 
-TGaussianBaseFilter::TGaussianBaseFilter(TPersistent *AOwner)
+TGaussianBaseFilter::TGaussianBaseFilter(TPersistent* AOwner)
     : TImageBaseFilter(AOwner) {
-  ResizeKernel(1, 0, 0);
+    ResizeKernel(1, 0, 0);
 }
 
 void TGaussianBaseFilter::SetRadius(float Value) {
-  if (!(Value > 0.0f)) {
-    return;
-  }
-  RebuildKernel(Value);
-  fRadius = Value;
+    if (!(Value > 0.0f)) {
+        return;
+    }
+    RebuildKernel(Value);
+    fRadius = Value;
 }
 
 void TGaussianBaseFilter::RebuildKernel(float radius) {
-  TGaussianTable table;
-  ComputeGaussianTable(radius, table);
-  const float corner = table.At(table.q, table.q);
-  const float factor = 1.0f / corner;
-  TGaussianKernel kernel;
-  if (std::isfinite(factor)) {
-    kernel = BuildKernel(table, factor);
-  }
-  if (kernel.Values.empty() || !FitsChannelSums(kernel)) {
-    std::ostringstream message;
-    message << "A Gaussian radius of " << radius
-            << " is too small: its kernel would overflow the channel sums";
-    throw EInvalidOperation(message.str());
-  }
-  const TUpdateBracket bracket(*this);
-  const auto side = static_cast<std::uint16_t>(kernel.Side);
-  ResizeKernelSquare(side);
-  std::vector<std::int32_t> values(kernel.Values.begin(), kernel.Values.end());
-  LoadKernelValues(values);
-  SetScaleFactor(static_cast<int>(kernel.ScaleFactor));
+    TGaussianTable table;
+    ComputeGaussianTable(radius, table);
+    const float corner = table.At(table.q, table.q);
+    const float factor = 1.0f / corner;
+    TGaussianKernel kernel;
+    if (std::isfinite(factor)) {
+        kernel = BuildKernel(table, factor);
+    }
+    if (kernel.Values.empty() || !FitsChannelSums(kernel)) {
+        std::ostringstream message;
+        message << "A Gaussian radius of " << radius
+                << " is too small: its kernel would overflow the channel sums";
+        throw EInvalidOperation(message.str());
+    }
+    const TUpdateBracket bracket(*this);
+    const auto side = static_cast<std::uint16_t>(kernel.Side);
+    ResizeKernelSquare(side);
+    std::vector<std::int32_t> values(kernel.Values.begin(), kernel.Values.end());
+    LoadKernelValues(values);
+    SetScaleFactor(static_cast<int>(kernel.ScaleFactor));
 }
 
-void TGaussianBaseFilter::Assign(const TPersistent &source) {
-  const TUpdateBracket bracket(*this);
-  if (const auto *gaussian =
-          dynamic_cast<const TGaussianBaseFilter *>(&source)) {
-    SetRadius(gaussian->Radius());
-  }
-  TImageBaseProcess::Assign(source);
+void TGaussianBaseFilter::Assign(const TPersistent& source) {
+    const TUpdateBracket bracket(*this);
+    if (const auto* gaussian = dynamic_cast<const TGaussianBaseFilter*>(&source)) {
+        SetRadius(gaussian->Radius());
+    }
+    TImageBaseProcess::Assign(source);
 }
 
-TGaussianBlurFilter::TGaussianBlurFilter(TPersistent *AOwner)
+TGaussianBlurFilter::TGaussianBlurFilter(TPersistent* AOwner)
     : TGaussianBaseFilter(AOwner) {
-  RebuildKernel(Radius());
+    RebuildKernel(Radius());
 }
 
-TGaussianKernel TGaussianBlurFilter::BuildKernel(const TGaussianTable &table,
-                                                 float factor) const {
-  TGaussianKernel kernel;
-  kernel.Side = 2 * table.q + 1;
-  kernel.Values = RoundedValues(table, factor);
-  for (const std::int64_t value : kernel.Values) {
-    kernel.ScaleFactor += value;
-  }
-  return kernel;
+TGaussianKernel TGaussianBlurFilter::BuildKernel(const TGaussianTable& table, float factor) const {
+    TGaussianKernel kernel;
+    kernel.Side = 2 * table.q + 1;
+    kernel.Values = RoundedValues(table, factor);
+    for (const std::int64_t value : kernel.Values) {
+        kernel.ScaleFactor += value;
+    }
+    return kernel;
 }
 
-TUnsharpMaskFilter::TUnsharpMaskFilter(TPersistent *AOwner)
+TUnsharpMaskFilter::TUnsharpMaskFilter(TPersistent* AOwner)
     : TGaussianBaseFilter(AOwner) {
-  RebuildKernel(Radius());
+    RebuildKernel(Radius());
 }
 
-TGaussianKernel TUnsharpMaskFilter::BuildKernel(const TGaussianTable &table,
-                                                float factor) const {
-  TGaussianKernel kernel;
-  kernel.Side = 2 * table.q + 1;
-  kernel.Values = RoundedValues(table, factor);
-  for (std::int64_t &value : kernel.Values) {
-    kernel.ScaleFactor += value;
-    value = -value;
-  }
-  const auto centre = kernel.Values.size() / 2;
-  kernel.Values[centre] += 2 * kernel.ScaleFactor;
-  return kernel;
+TGaussianKernel TUnsharpMaskFilter::BuildKernel(const TGaussianTable& table, float factor) const {
+    TGaussianKernel kernel;
+    kernel.Side = 2 * table.q + 1;
+    kernel.Values = RoundedValues(table, factor);
+    for (std::int64_t& value : kernel.Values) {
+        kernel.ScaleFactor += value;
+        value = -value;
+    }
+    const auto centre = kernel.Values.size() / 2;
+    kernel.Values[centre] += 2 * kernel.ScaleFactor;
+    return kernel;
 }
 
 } // namespace qv

@@ -5,85 +5,82 @@
 
 namespace qv {
 
-TGraphicRGB::TGraphicRGB(TBitmap *AGraphic) {
-  if (AGraphic == nullptr) {
-    return;
-  }
-  fWidth = AGraphic->Width();
-  fHeight = AGraphic->Height();
-  fValid = ReadGraphicPixels(*AGraphic, fRGBs, fFreeRGBs);
+TGraphicRGB::TGraphicRGB(TBitmap* AGraphic) {
+    if (AGraphic == nullptr) {
+        return;
+    }
+    fWidth = AGraphic->Width();
+    fHeight = AGraphic->Height();
+    fValid = ReadGraphicPixels(*AGraphic, fRGBs, fFreeRGBs);
 }
 
 TGraphicRGB::~TGraphicRGB() {
-  if (fFreeRGBs) {
-    delete[] fRGBs;
-  }
+    if (fFreeRGBs) {
+        delete[] fRGBs;
+    }
 }
 
-bool ReadGraphicPixels(TBitmap &bitmap, PRGBQuad &pixels, bool &owned) {
-  owned = false;
-  pixels = nullptr;
-  if (bitmap.Empty()) {
-    return false;
-  }
-  if (bitmap.PixelFormat() == pf32bit) {
-    // A bottom-up 32-bit bitmap's last row is the start of its whole pixel
-    // memory, and its rows need no padding, so it already is the array.
-    pixels = reinterpret_cast<PRGBQuad>(bitmap.ScanLine(bitmap.Height() - 1));
-    return true;
-  }
-  TBitmap converted = bitmap;
-  converted.SetPixelFormat(pf32bit);
-  const std::size_t count = static_cast<std::size_t>(bitmap.Width()) *
-                            static_cast<std::size_t>(bitmap.Height());
-  auto *copy = new TRGBQuad[count];
-  std::memcpy(copy, converted.Bits(), count * sizeof(TRGBQuad));
-  pixels = copy;
-  owned = true;
-  return true;
-}
-
-bool PrepareOutputBitmap(TBitmap &bitmap, int width, int height,
-                         PRGBQuad &pixels) {
-  bitmap.SetWidth(width);
-  bitmap.SetHeight(height);
-  bitmap.SetPixelFormat(pf32bit);
-  if (bitmap.Empty()) {
+bool ReadGraphicPixels(TBitmap& bitmap, PRGBQuad& pixels, bool& owned) {
+    owned = false;
     pixels = nullptr;
-    return false;
-  }
-  pixels = reinterpret_cast<PRGBQuad>(bitmap.ScanLine(height - 1));
-  return true;
+    if (bitmap.Empty()) {
+        return false;
+    }
+    if (bitmap.PixelFormat() == pf32bit) {
+        // A bottom-up 32-bit bitmap's last row is the start of its whole pixel
+        // memory, and its rows need no padding, so it already is the array.
+        pixels = reinterpret_cast<PRGBQuad>(bitmap.ScanLine(bitmap.Height() - 1));
+        return true;
+    }
+    TBitmap converted = bitmap;
+    converted.SetPixelFormat(pf32bit);
+    const std::size_t count =
+        static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height());
+    auto* copy = new TRGBQuad[count];
+    std::memcpy(copy, converted.Bits(), count * sizeof(TRGBQuad));
+    pixels = copy;
+    owned = true;
+    return true;
 }
 
-bool StorePixels(TBitmap &bitmap, int width, int height,
-                 const TRGBQuad *pixels) {
-  // The source may be this bitmap's own memory (an operator whose first picture
-  // is the output), which a resize would free, so keep a copy unless the memory
-  // stays put.
-  const bool same = !bitmap.Empty() && bitmap.PixelFormat() == pf32bit &&
-                    bitmap.Width() == width && bitmap.Height() == height &&
-                    pixels == reinterpret_cast<const TRGBQuad *>(bitmap.Bits());
-  if (same) {
+bool PrepareOutputBitmap(TBitmap& bitmap, int width, int height, PRGBQuad& pixels) {
+    bitmap.SetWidth(width);
+    bitmap.SetHeight(height);
+    bitmap.SetPixelFormat(pf32bit);
+    if (bitmap.Empty()) {
+        pixels = nullptr;
+        return false;
+    }
+    pixels = reinterpret_cast<PRGBQuad>(bitmap.ScanLine(height - 1));
     return true;
-  }
-  const std::size_t count =
-      static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::unique_ptr<TRGBQuad[]> saved;
-  const std::uint8_t *begin = bitmap.Bits();
-  const std::uint8_t *end = begin + bitmap.SizeInBytes();
-  const auto *source = reinterpret_cast<const std::uint8_t *>(pixels);
-  if (source >= begin && source < end) {
-    saved = std::make_unique<TRGBQuad[]>(count);
-    std::memcpy(saved.get(), pixels, count * sizeof(TRGBQuad));
-    pixels = saved.get();
-  }
-  PRGBQuad target = nullptr;
-  if (!PrepareOutputBitmap(bitmap, width, height, target)) {
-    return false;
-  }
-  std::memcpy(target, pixels, count * sizeof(TRGBQuad));
-  return true;
+}
+
+bool StorePixels(TBitmap& bitmap, int width, int height, const TRGBQuad* pixels) {
+    // The source may be this bitmap's own memory (an operator whose first picture
+    // is the output), which a resize would free, so keep a copy unless the memory
+    // stays put.
+    const bool same = !bitmap.Empty() && bitmap.PixelFormat() == pf32bit &&
+                      bitmap.Width() == width && bitmap.Height() == height &&
+                      pixels == reinterpret_cast<const TRGBQuad*>(bitmap.Bits());
+    if (same) {
+        return true;
+    }
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::unique_ptr<TRGBQuad[]> saved;
+    const std::uint8_t* begin = bitmap.Bits();
+    const std::uint8_t* end = begin + bitmap.SizeInBytes();
+    const auto* source = reinterpret_cast<const std::uint8_t*>(pixels);
+    if (source >= begin && source < end) {
+        saved = std::make_unique<TRGBQuad[]>(count);
+        std::memcpy(saved.get(), pixels, count * sizeof(TRGBQuad));
+        pixels = saved.get();
+    }
+    PRGBQuad target = nullptr;
+    if (!PrepareOutputBitmap(bitmap, width, height, target)) {
+        return false;
+    }
+    std::memcpy(target, pixels, count * sizeof(TRGBQuad));
+    return true;
 }
 
 } // namespace qv
