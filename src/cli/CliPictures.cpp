@@ -9,13 +9,18 @@ TBitmap LoadInput(const std::string& path)
     return LoadPictureFile(path);
 }
 
-void SaveOutput(const TBitmap& picture, const std::string& path)
+TPictureFormat OutputFormat(const std::string& path)
 {
     const auto format = FormatFromExtension(path);
     if (!format) {
-        throw EUsage("the output's extension must be jpg, jpeg, png or bmp: " + path);
+        throw EUsage("the output's extension must be jpg, jpeg, jpe, png or bmp: " + path);
     }
-    SavePictureFile(picture, path, *format);
+    return *format;
+}
+
+void SaveOutput(const TBitmap& picture, const std::string& path)
+{
+    SavePictureFile(picture, path, OutputFormat(path));
 }
 
 } // namespace qv::cli

@@ -9,6 +9,7 @@ int RunConvert(const std::vector<std::string>& arguments)
 {
     const TCliArgs args(arguments, {});
     args.ExpectPositional(2, 2);
+    OutputFormat(args.Positional()[1]);
     const TBitmap picture = LoadInput(args.Positional()[0]);
     SaveOutput(picture, args.Positional()[1]);
     return 0;
