@@ -277,6 +277,25 @@ void ReadRle(const TReader& in, const THeader& h, TBitmap& bitmap)
     }
 }
 
+// Refuses files whose pixel data cannot fill the picture before anything is allocated: an
+// uncompressed picture needs all its rows; a run-length one may skip pixels, but a few bytes may
+// not claim a huge picture.
+void CheckDataSize(const TReader& in, const THeader& h)
+{
+    const std::size_t available = h.DataOffset < in.Bytes().size() ? in.Bytes().size() - h.DataOffset : 0;
+    if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
+        const auto pixels = static_cast<std::uint64_t>(h.Width) * static_cast<std::uint64_t>(h.Height);
+        if (pixels > (std::uint64_t{1} << 20) + static_cast<std::uint64_t>(available) * 65536u) {
+            in.Fail("the pixel data is too short for a picture of " + std::to_string(h.Width) + " x " +
+                    std::to_string(h.Height) + " pixels");
+        }
+        return;
+    }
+    const std::size_t fileStride = DibStride(h.Width, h.Bits);
+    const std::size_t rowBytes = (static_cast<std::size_t>(h.Width) * static_cast<std::size_t>(h.Bits) + 7u) / 8u;
+    in.Need(h.DataOffset, fileStride * (static_cast<std::size_t>(h.Height) - 1) + rowBytes, "pixel data");
+}
+
 } // namespace
 
 TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name)
@@ -285,6 +304,7 @@ TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name)
     const THeader h = ReadHeader(in);
     const TPixelFormat format = FormatFor(in, h);
     CheckCompression(in, h);
+    CheckDataSize(in, h);
     TBitmap bitmap(static_cast<int>(h.Width), static_cast<int>(h.Height), format);
     if (h.Bits <= 8) {
         bitmap.SetPalette(ReadPalette(in, h));

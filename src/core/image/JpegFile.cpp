@@ -130,8 +130,15 @@ TBitmap ReadJpeg(std::span<const std::uint8_t> bytes, std::string_view name)
         jpeg_destroy_decompress(&info);
         Fail(name, error.Message);
     }
-    if (header.Width == 0 || header.Height == 0 ||
-        static_cast<std::uint64_t>(header.Width) * header.Height > MaxPixels) {
+    // Even an empty progressive scan costs a few bits per run of blocks: a file of a few bytes
+    // cannot hold a huge picture, which is refused before it is allocated.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.Width) * header.Height;
+    if (pixels > 65536u * static_cast<std::uint64_t>(bytes.size()) + (1u << 20)) {
+        jpeg_destroy_decompress(&info);
+        Fail(name, "the file is too short for a picture of " + std::to_string(header.Width) + " x " +
+                       std::to_string(header.Height) + " pixels");
+    }
+    if (header.Width == 0 || header.Height == 0 || pixels > MaxPixels) {
         jpeg_destroy_decompress(&info);
         Fail(name, "the picture of " + std::to_string(header.Width) + " x " +
                        std::to_string(header.Height) + " pixels is too large");

@@ -132,8 +132,15 @@ TBitmap ReadPng(std::span<const std::uint8_t> bytes, std::string_view name)
     png_set_read_fn(png, &context, ReadFn);
     TPngInfo header;
     const bool headerRead = ReadInfo(png, info, header);
-    if (!headerRead || header.Width == 0 || header.Height == 0 ||
-        static_cast<std::uint64_t>(header.Width) * header.Height > MaxPixels) {
+    // Deflate packs at most about 1032 bytes into one, and a pixel takes at least one bit: a
+    // file too short for its claimed size is refused before the picture is allocated.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.Width) * header.Height;
+    if (headerRead && pixels > 8256u * static_cast<std::uint64_t>(bytes.size()) + 4096u) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        Fail(name, "the file is too short for a picture of " + std::to_string(header.Width) + " x " +
+                       std::to_string(header.Height) + " pixels");
+    }
+    if (!headerRead || header.Width == 0 || header.Height == 0 || pixels > MaxPixels) {
         png_destroy_read_struct(&png, &info, nullptr);
         Fail(name, headerRead ? "the picture of " + std::to_string(header.Width) + " x " +
                                     std::to_string(header.Height) + " pixels is too large"
