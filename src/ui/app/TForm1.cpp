@@ -308,6 +308,7 @@ void TForm1::BindHandlers()
     bind(ButtonOilP, &QPushButton::clicked, &TForm1::ButtonOilPClick);
     bind(ButtonEncode, &QPushButton::clicked, &TForm1::ButtonEncodeClick);
     bind(ButtonDecode, &QPushButton::clicked, &TForm1::ButtonDecodeClick);
+    bind(ButtonShowPrivate, &QToolButton::clicked, &TForm1::ButtonShowPrivateClick);
     bind(ButtonGo, &QPushButton::clicked, &TForm1::ButtonGoClick);
     bind(SB3232, &QToolButton::clicked, &TForm1::SB3232Click);
     bind(SB4040, &QToolButton::clicked, &TForm1::SB4040Click);

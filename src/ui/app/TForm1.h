@@ -4,6 +4,7 @@
 #include "core/app/TImageDocument.h"
 #include "core/app/TMainWindowLayout.h"
 #include "core/app/TSettings.h"
+#include "ui/capture/TCaptureHooks.h"
 #include "ui/common/TUiServices.h"
 
 #include <QWidget>
@@ -102,6 +103,9 @@ public:
     void IconifyToTray();
     void TrayIcon1Click();
 
+    // --- Steganography: shows the private key that belongs to the typed public key ---------
+    void ButtonShowPrivateClick();
+
     // --- Controls, named as designed ---------------------------------------------------------
     QWidget* Panel1 = nullptr;       ///< start panel
     QWidget* Panel2 = nullptr;       ///< image panel
@@ -160,6 +164,21 @@ public:
 
     /// The notes box's clear-button counter (0..3).
     [[nodiscard]] int ClearCounter() const noexcept { return fClearCounter; }
+
+    // --- Screen capture and tray mode (TForm1_Capture.cpp, TForm1_Tray.cpp) -------------------
+    /// Grabbing, hotkeys and the notification area of the capture commands; tests replace them.
+    TCaptureHooks CaptureHooks;
+    /// The Print Screen hotkeys' identifiers while in tray mode (0 otherwise).
+    std::uint16_t id1 = 0;
+    std::uint16_t id2 = 0;
+    std::uint16_t id3 = 0;
+    /// The hotkey handler: grabs, writes temp_image.bmp and opens it in the paint program.
+    void WMHotKey(std::uint16_t id);
+    [[nodiscard]] bool InTrayMode() const noexcept { return fTrayMode != nullptr; }
+
+private:
+    std::shared_ptr<class TTrayMode> fTrayMode;
+    bool fTrayFallbackTold = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,16 +1,141 @@
-// The main window's steg commands.
+// The main window's steganography commands: Encode hides an encrypted file in the current image,
+// Decode loads a bitmap and recovers the file hidden in it. The work is the core's Encode and
+// Decode; this file asks for the files, shows the outcome and opens the results.
+#include "core/base/SecureWipe.h"
+#include "core/image/PictureFile.h"
+#include "core/steg/StegCommands.h"
+#include "core/steg/StegPayload.h"
 #include "ui/app/TForm1.h"
+#include "ui/steg/TPrivateKeyDialog.h"
+#include "ui/widgets/TColorOnFocusEdit.h"
+
+#include <QSpinBox>
+
+#include <algorithm>
+#include <string>
 
 namespace qv {
 
-void TForm1::ButtonEncodeClick()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+namespace {
+
+const char* const TextFileFilter = "Text File (*.txt)|*.txt";
+const char* const BitmapFilter = "Windows Bitmap (*.bmp)|*.bmp";
+
+/// A key field's text as UTF-16, wiped when the command ends. The text never goes to a log
+/// or a file.
+class TKeyText {
+public:
+    explicit TKeyText(const QString& text)
+        : fText(text.toStdU16String()) {}
+    ~TKeyText() { SecureWipe(fText.data(), fText.size() * sizeof(char16_t)); }
+    TKeyText(const TKeyText&) = delete;
+    TKeyText& operator=(const TKeyText&) = delete;
+    [[nodiscard]] std::u16string_view View() const noexcept { return fText; }
+
+private:
+    std::u16string fText;
+};
+
+std::filesystem::path ToPath(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
+                                               static_cast<std::size_t>(utf8.size())));
 }
 
-void TForm1::ButtonDecodeClick()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+QString FromPath(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()),
+                             static_cast<qsizetype>(utf8.size()));
+}
+
+TMessageKind KindOf(TStegBox box) {
+    return box == TStegBox::Information ? TMessageKind::Information : TMessageKind::Error;
+}
+
+} // namespace
+
+void TForm1::ButtonEncodeClick() {
+    const TKeyText publicKey(EditEncode->text());
+    if (const TStegResult check = CheckPublicKey(publicKey.View()); !check.Succeeded()) {
+        fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
+        return;
+    }
+    TFileDialogSpec spec;
+    spec.Filter = QString::fromLatin1(TextFileFilter);
+    const auto chosen = fServices.OpenFile(this, spec);
+    if (!chosen) {
+        return;
+    }
+    // A number typed but not yet confirmed counts, brought into 1..8 as the spin box does.
+    SpinEditBits->interpretText();
+    const int bits = std::clamp(SpinEditBits->value(), 1, 8);
+
+    TBitmap cover = fDocument.Current();
+    const TStegResult result = Encode(ToPath(*chosen), cover, publicKey.View(), bits);
+    // The hiding phase converts the current image to 24 bits, and it stays so.
+    if (result.Outcome == TStegOutcome::Success || result.Outcome == TStegOutcome::HidingFailed) {
+        fDocument.ConvertCurrentTo24Bit();
+        RefreshFromState();
+    }
+    if (!result.Succeeded()) {
+        fServices.ShowMessage(this, KindOf(result.Box), QString::fromStdString(result.Message));
+        return;
+    }
+    fServices.OpenFolderAndSelect(FromPath(result.File));
+}
+
+void TForm1::ButtonDecodeClick() {
+    const TKeyText privateKey(EditDecode->text());
+    if (const TStegResult check = CheckPrivateKey(privateKey.View()); !check.Succeeded()) {
+        fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
+        return;
+    }
+    TFileDialogSpec spec;
+    spec.Title = QStringLiteral(" Load Image ");
+    spec.Filter = QString::fromLatin1(BitmapFilter);
+    const auto chosen = fServices.OpenFile(this, spec);
+    if (!chosen) {
+        return;
+    }
+    const std::filesystem::path bitmapFile = ToPath(*chosen);
+    TBitmap picture;
+    try {
+        picture = LoadPictureFile(bitmapFile);
+    } catch (const std::exception&) {
+        // A file that cannot be read as a picture leaves the current image as it was.
+        fServices.ShowMessage(this, TMessageKind::Error, QString::fromLatin1(MsgProcessingError));
+        return;
+    }
+    // Brought in as Load does, but without showing the full window (Decode is only reachable
+    // there) and without hiding the "»" button.
+    fDocument.InstallNewImage(picture);
+    fLayout.SetEffectsBoxVisible(true);
+    fLayout.ExpandCanvasIfContracted();
+    RefreshFromState();
+    if (picture.PixelFormat() != pf24bit) {
+        fServices.ShowMessage(this, TMessageKind::Error, QString::fromLatin1(MsgBitmapNot24Bit));
+        return;
+    }
+
+    const TStegResult result = Decode(bitmapFile, privateKey.View());
+    if (!result.Succeeded()) {
+        fServices.ShowMessage(this, KindOf(result.Box), QString::fromStdString(result.Message));
+        return;
+    }
+    fServices.ShellOpen(FromPath(result.File.parent_path()));
+    fServices.ShellOpen(FromPath(result.File));
+}
+
+void TForm1::ButtonShowPrivateClick() {
+    const TKeyText publicKey(EditEncode->text());
+    if (const TStegResult check = CheckPublicKey(publicKey.View()); !check.Succeeded()) {
+        fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
+        return;
+    }
+    std::u16string privateKey = PrivateKeyOf(publicKey.View());
+    TPrivateKeyDialog dialog(QString::fromStdU16String(privateKey), this);
+    SecureWipe(privateKey.data(), privateKey.size() * sizeof(char16_t));
+    TPrivateKeyDialog::RunModal(dialog);
 }
 
 } // namespace qv

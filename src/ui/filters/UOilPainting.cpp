@@ -1,0 +1,333 @@
+#include "ui/filters/UOilPainting.h"
+
+#include "core/effects/EffectProgress.h"
+#include "core/effects/UImageEffects.h"
+#include "ui/common/BindHandler.h"
+#include "ui/common/BitmapImage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
+
+#include <cmath>
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+const char* const DonatePage = "https://quorvane.example/donate";
+
+constexpr int ClientWidth = 785;
+constexpr int ClientHeight = 513;
+constexpr int StripHeight = 41;
+constexpr int ImageLeft = 135;
+constexpr int ImageTop = 8;
+
+template <typename T>
+T* Place(QWidget* parent, int left, int top, int width, int height) {
+    auto* widget = new T(parent);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* caption, int left, int top, int width = 83,
+                         int height = 22) {
+    auto* button = Place<QPushButton>(parent, left, top, width, height);
+    button->setText(QString::fromLatin1(caption));
+    return button;
+}
+
+QGroupBox* PlaceGroup(QWidget* parent, const char* caption, int top) {
+    auto* group = Place<QGroupBox>(parent, 8, top, 113, 80);
+    group->setTitle(QString::fromLatin1(caption));
+    return group;
+}
+
+QFont LabFont(int points) {
+    QFont font;
+    // Tahoma is the designed face; where it is missing the closest sans serif stands in.
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSize(points);
+    return font;
+}
+
+/// The progress box of one long run: it appears only when the run lasts longer than the delay,
+/// so quick runs never flash it, and its Cancel button stops the run at the next report.
+class TRunProgress {
+public:
+    TRunProgress(QWidget* parent, int delayMs)
+        : fParent(parent)
+        , fDelayMs(delayMs) {
+        fClock.start();
+    }
+
+    /// False when the user asked to stop.
+    bool Report(double fraction) {
+        if (!fDialog && fClock.elapsed() >= fDelayMs) {
+            fDialog =
+                std::make_unique<QProgressDialog>(QStringLiteral("Applying the effect..."),
+                                                  QStringLiteral("Cancel"), 0, Steps, fParent);
+            fDialog->setWindowModality(Qt::WindowModal);
+            fDialog->setMinimumDuration(0);
+            fDialog->setAutoClose(false);
+            fDialog->setAutoReset(false);
+            fDialog->show();
+        }
+        if (!fDialog) {
+            return true;
+        }
+        fDialog->setValue(static_cast<int>(std::lround(fraction * Steps)));
+        QCoreApplication::processEvents();
+        return !fDialog->wasCanceled();
+    }
+
+private:
+    static constexpr int Steps = 1000;
+    QWidget* fParent;
+    int fDelayMs;
+    QElapsedTimer fClock;
+    std::unique_ptr<QProgressDialog> fDialog;
+};
+
+} // namespace
+
+std::function<int(TFormOilPainting&)> TFormOilPainting::RunModal = [](TFormOilPainting& lab) {
+    return lab.exec();
+};
+
+TFormOilPainting::TFormOilPainting(IUiServices& services, TReplaceCurrentImage replaceCurrentImage,
+                                   QWidget* parent)
+    : QDialog(parent)
+    , fServices(services)
+    , fReplaceCurrentImage(std::move(replaceCurrentImage)) {
+    // clang-format off
+    ImageWork1.SetFilterName("Smooth Cone");
+    ImageWork2.SetFilterName("Smooth Pyramidal");
+    ImageWork3.SetFilterName("Emboss Color");
+    ImageWork4.SetFilterName("Sobel Edge");
+    ImageWork5.SetFilterName("Laplacian");
+    ImageWork6.SetFilterName("Emboss");
+    // clang-format on
+    BuildControls();
+    BindHandlers();
+}
+
+TFormOilPainting::~TFormOilPainting() = default;
+
+// Qt paints every widget double-buffered already, so nothing has to switch it on.
+void TFormOilPainting::BuildControls() {
+    setWindowTitle(QStringLiteral("Oil Painting Lab"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(LabFont(8));
+    setFixedSize(ClientWidth, ClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    GroupBox1 = PlaceGroup(this, " Blur ", 8);
+    ButtonSmoothConeBlur = PlaceButton(GroupBox1, "Smooth Cone", 15, 20);
+    ButtonPyramidalBlur = PlaceButton(GroupBox1, "Pyramidal", 15, 48);
+    GroupBox3 = PlaceGroup(this, " Emboss ", 94);
+    ButtonEmboss = PlaceButton(GroupBox3, "Emboss", 15, 20);
+    ButtonColorEmboss = PlaceButton(GroupBox3, "Color Emboss", 15, 48);
+    GroupBox4 = PlaceGroup(this, " Edge Detection ", 180);
+    ButtonLaplacian = PlaceButton(GroupBox4, "Laplacian", 15, 20);
+    ButtonSobelEdge = PlaceButton(GroupBox4, "Sobel Edge", 15, 48);
+    GroupBox2 = PlaceGroup(this, " Posterize ", 266);
+    Label2 = Place<QLabel>(GroupBox2, 17, 23, 40, 16);
+    Label2->setText(QStringLiteral("Amount"));
+    SpinEdit2 = Place<QSpinBox>(GroupBox2, 60, 20, 42, 22);
+    SpinEdit2->setRange(10, 75);
+    SpinEdit2->setValue(30);
+    ButtonPoster = PlaceButton(GroupBox2, "Apply Effect", 15, 48);
+
+    ButtonOrgImg = PlaceButton(this, "Orginal Image", 23, 359);
+    ButtonOrgImg->hide();
+
+    Label1 = Place<QLabel>(this, 8, 424, 113, 22);
+    Label1->setText(QStringLiteral("Send Donation"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setCursor(Qt::PointingHandCursor);
+    QFont linkFont = LabFont(10);
+    linkFont.setUnderline(true);
+    Label1->setFont(linkFont);
+    QPalette linkPalette = Label1->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
+    Label1->setPalette(linkPalette);
+    Label1->installEventFilter(this);
+
+    // The working image sits at its designed place, at its own size; a larger one scrolls.
+    ScrollBoxImage = Place<QScrollArea>(this, ImageLeft, ImageTop, ClientWidth - ImageLeft - 8,
+                                        ClientHeight - StripHeight - ImageTop - 8);
+    ScrollBoxImage->setFrameShape(QFrame::NoFrame);
+    ScrollBoxImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ImageOilPainting = new QLabel;
+    ScrollBoxImage->setWidget(ImageOilPainting);
+
+    Panel1 = Place<QWidget>(this, 0, ClientHeight - StripHeight, ClientWidth, StripHeight);
+    BitBtn1 = PlaceButton(Panel1, "OK", 8, 8, 75, 25);
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtn1->setDefault(true);
+    Button1 = PlaceButton(Panel1, "M1+", 104, 8, 75, 25);
+    Button2 = PlaceButton(Panel1, "M2+", 185, 8, 75, 25);
+    Button3 = PlaceButton(Panel1, "M3+", 266, 8, 75, 25);
+    BitBtn2 = PlaceButton(Panel1, "Cancel", 702, 8, 75, 25);
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+}
+
+void TFormOilPainting::BindHandlers() {
+    auto bind = [this](QPushButton* button, void (TFormOilPainting::*handler)()) {
+        BindHandler(button, &QPushButton::clicked, this, handler, fServices);
+    };
+    bind(ButtonSmoothConeBlur, &TFormOilPainting::ButtonSmoothConeBlurClick);
+    bind(ButtonPyramidalBlur, &TFormOilPainting::ButtonPyramidalBlurClick);
+    bind(ButtonEmboss, &TFormOilPainting::ButtonEmbossClick);
+    bind(ButtonColorEmboss, &TFormOilPainting::ButtonColorEmbossClick);
+    bind(ButtonLaplacian, &TFormOilPainting::ButtonLaplacianClick);
+    bind(ButtonSobelEdge, &TFormOilPainting::ButtonSobelEdgeClick);
+    bind(ButtonPoster, &TFormOilPainting::ButtonPosterClick);
+    bind(Button1, &TFormOilPainting::Button1Click);
+    bind(Button2, &TFormOilPainting::Button2Click);
+    bind(Button3, &TFormOilPainting::Button3Click);
+    bind(ButtonOrgImg, &TFormOilPainting::ButtonOrgImgClick);
+    bind(BitBtn1, &TFormOilPainting::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TFormOilPainting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
+        RunGuarded(fServices, this, [this] { Label1Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormOilPainting::SetOpeningImage(const TBitmap& image) {
+    SetWorkingImage(image);
+    ImageAlpha = image;
+}
+
+const std::optional<TBitmap>& TFormOilPainting::Memory(int index) const {
+    switch (index) {
+    case 1:
+        return ImageMem1;
+    case 2:
+        return ImageMem2;
+    default:
+        return ImageMem3;
+    }
+}
+
+void TFormOilPainting::SetWorkingImage(TBitmap image) {
+    fWorking = std::move(image);
+    ImageOilPainting->setPixmap(QPixmap::fromImage(BitmapToQImage(fWorking)));
+    ImageOilPainting->adjustSize();
+}
+
+void TFormOilPainting::ShowOrgImg() {
+    if (ButtonOrgImg->isHidden()) {
+        ButtonOrgImg->show();
+    }
+}
+
+void TFormOilPainting::ApplyWork(TImageWork& work) {
+    ShowOrgImg();
+    // The component reads a copy, so a cancelled run cannot leave the working image half done.
+    TBitmap picture = fWorking;
+    TRunProgress progress(this, ProgressDelayMs);
+    work.OnProgress = [&progress](int rowsDone, int rowsTotal) {
+        return progress.Report(rowsTotal > 0 ? static_cast<double>(rowsDone) / rowsTotal : 1.0);
+    };
+    try {
+        // A failed run (an empty picture) leaves the component's previous output, which is
+        // copied all the same.
+        static_cast<void>(work.ApplyFilter(&picture));
+    } catch (const EProcessCancelled&) {
+        work.OnProgress = nullptr;
+        return; // stopped by the user: the working image stays as it was
+    } catch (...) {
+        work.OnProgress = nullptr;
+        throw;
+    }
+    work.OnProgress = nullptr;
+    SetWorkingImage(work.Output());
+}
+
+// clang-format off
+void TFormOilPainting::ButtonSmoothConeBlurClick() { ApplyWork(ImageWork1); }
+void TFormOilPainting::ButtonPyramidalBlurClick()  { ApplyWork(ImageWork2); }
+void TFormOilPainting::ButtonEmbossClick()         { ApplyWork(ImageWork6); }
+void TFormOilPainting::ButtonColorEmbossClick()    { ApplyWork(ImageWork3); }
+void TFormOilPainting::ButtonLaplacianClick()      { ApplyWork(ImageWork5); }
+void TFormOilPainting::ButtonSobelEdgeClick()      { ApplyWork(ImageWork4); }
+// clang-format on
+
+void TFormOilPainting::ButtonPosterClick() {
+    ShowOrgImg();
+    SpinEdit2->interpretText();
+    TBitmap picture = fWorking;
+    TRunProgress progress(this, ProgressDelayMs);
+    try {
+        Posterize(picture, SpinEdit2->value(),
+                  [&progress](double fraction) { return progress.Report(fraction); });
+    } catch (const EAborted&) {
+        return; // stopped by the user: the working image stays as it was
+    }
+    SetWorkingImage(std::move(picture));
+}
+
+void TFormOilPainting::MemoryClick(std::optional<TBitmap>& memory, QPushButton* button) {
+    if (memory) {
+        SetWorkingImage(*memory);
+    } else {
+        // A memory is filled once; from then on its button only restores.
+        memory = fWorking;
+        button->setText(QStringLiteral("Restore"));
+    }
+    ShowOrgImg();
+}
+
+void TFormOilPainting::Button1Click() {
+    MemoryClick(ImageMem1, Button1);
+}
+
+void TFormOilPainting::Button2Click() {
+    MemoryClick(ImageMem2, Button2);
+}
+
+void TFormOilPainting::Button3Click() {
+    MemoryClick(ImageMem3, Button3);
+}
+
+void TFormOilPainting::ButtonOrgImgClick() {
+    ButtonOrgImg->hide();
+    SetWorkingImage(ImageAlpha);
+}
+
+void TFormOilPainting::BitBtn1Click() {
+    TBitmap result = fWorking;
+    result.SetPixelFormat(pf24bit);
+    fWorking = result;
+    if (fReplaceCurrentImage) {
+        fReplaceCurrentImage(std::move(result));
+    }
+    // Closed only once the result has been handed over: a failure keeps the lab and its work.
+    accept();
+}
+
+void TFormOilPainting::Label1Click() {
+    fServices.ShellOpen(QString::fromLatin1(DonatePage));
+}
+
+} // namespace qv

@@ -1,0 +1,34 @@
+// Shows the private key that decodes what a public key encodes, read-only, with a Copy button.
+// Encode derives this key from the public key but never tells it; without it nothing encoded
+// could be decoded again.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class TPrivateKeyDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// `privateKey` is shown read-only; nothing of it is written anywhere.
+    explicit TPrivateKeyDialog(const QString& privateKey, QWidget* parent = nullptr);
+    /// Clears the shown key before the dialog goes.
+    ~TPrivateKeyDialog() override;
+
+    /// Puts the shown key on the clipboard.
+    void ButtonCopyClick();
+
+    QLineEdit* EditPrivate = nullptr;
+    QPushButton* ButtonCopy = nullptr;
+    QPushButton* ButtonClose = nullptr;
+
+    /// Runs the dialog modally (exec). Tests replace it to look at the open dialog.
+    static std::function<int(TPrivateKeyDialog&)> RunModal;
+};
+
+} // namespace qv
