@@ -90,6 +90,24 @@ QV_PIXEL_LOOP void FlaxenRow(std::uint8_t* __restrict row, std::size_t pixels) {
     }
 }
 
+// Gold's three steps on each pixel in turn: Solarize 128, Flaxen, Sepia 30. Per pixel the
+// composition equals three passes over the picture.
+QV_PIXEL_LOOP void GoldRow(std::uint8_t* __restrict row, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* p = row + 3 * i;
+        const std::uint32_t blue = p[0] < 128 ? 255u - p[0] : p[0];
+        const std::uint32_t green = p[1] < 128 ? 255u - p[1] : p[1];
+        const std::uint32_t red = p[2] < 128 ? 255u - p[2] : p[2];
+        const std::uint32_t flaxenGreen = Third(2 * green + blue);
+        const std::uint32_t flaxenRed = Third(red + green + blue);
+        const std::uint32_t flaxenBlue = Third(2 * blue + flaxenGreen);
+        const std::uint32_t average = Third(flaxenBlue + flaxenGreen + flaxenRed);
+        p[0] = static_cast<std::uint8_t>(average);
+        p[1] = static_cast<std::uint8_t>(std::min(255u, average + 30));
+        p[2] = static_cast<std::uint8_t>(std::min(255u, average + 60));
+    }
+}
+
 QV_PIXEL_LOOP void GrayScaleAvgRow(std::uint8_t* __restrict row, std::size_t pixels) {
     for (std::size_t i = 0; i < pixels; ++i) {
         std::uint8_t* p = row + 3 * i;
@@ -467,17 +485,19 @@ TBitmap& PaletteMap(TBitmap& bitmap, const TProgressFn& progress) {
 
 TBitmap& Gold(TBitmap& bitmap, const TProgressFn& progress,
               const std::function<void(const TBitmap&)>& stepDone) {
-    const auto done = [&] {
-        if (stepDone) {
-            stepDone(bitmap);
-        }
-    };
+    if (!stepDone) {
+        // Nobody watches the steps: one pass does all three.
+        ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
+            GoldRow(row, static_cast<std::size_t>(width));
+        });
+        return bitmap;
+    }
     Solarize(bitmap, 128, ProgressPart(progress, 0.0, 1.0 / 3));
-    done();
+    stepDone(bitmap);
     Flaxen(bitmap, ProgressPart(progress, 1.0 / 3, 2.0 / 3));
-    done();
+    stepDone(bitmap);
     Sepia(bitmap, 30, ProgressPart(progress, 2.0 / 3, 1.0));
-    done();
+    stepDone(bitmap);
     return bitmap;
 }
 
