@@ -1,0 +1,196 @@
+#include "ui/magnifier/uZoom.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFont>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace peerglass {
+
+namespace {
+
+// Designed window: client size, opening position and the outer size limits.
+constexpr int DesignClientWidth = 324;
+constexpr int DesignClientHeight = 257;
+constexpr QPoint DesignPosition(10, 510);
+constexpr QSize MinTrackSize(245, 245);
+constexpr QSize MaxTrackSize(800, 550);
+
+} // namespace
+
+TMagnifierImage::TMagnifierImage(QWidget* parent)
+    : QWidget(parent) {
+    // Every pixel is painted from the picture: no background fill before each paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QImage& TMagnifierImage::Canvas() {
+    if (fPicture.size() != size()) {
+        fPicture = QImage(size(), QImage::Format_RGB32);
+        fPicture.fill(Qt::black);
+    }
+    return fPicture;
+}
+
+void TMagnifierImage::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    if (fPicture.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    painter.drawImage(0, 0, fPicture);
+}
+
+TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+    , Image1(new TMagnifierImage(this))
+    , Panel1(new QFrame(this))
+    , GroupBox1(new QGroupBox(QStringLiteral(" Zoom factor "), Panel1))
+    , Slider(new qv::TThinTrackBar(GroupBox1))
+    , Label1(new QLabel(QStringLiteral("2 x"), GroupBox1))
+    , Button1(new QPushButton(QStringLiteral("Exit"), Panel1))
+    , PanelCredits(new QFrame(Panel1))
+    , Timer1(new QTimer(this))
+    , fGrabber(grabber ? std::move(grabber) : qv::platform::CreateScreenGrabber()) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Magnifier for Quorvane"));
+    resize(DesignClientWidth, DesignClientHeight);
+    move(DesignPosition);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->hide();
+    BuildPanel();
+
+    Slider->SetMin(qv::MagnifierMinPosition);
+    Slider->SetMax(qv::MagnifierMaxPosition);
+    Slider->SetPageSize(1);
+    Slider->SetPosition(1);
+    connect(Slider, &QAbstractSlider::valueChanged, this, [this] { SliderChange(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    Timer1->setInterval(25);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+}
+
+void TForm1::BuildPanel() {
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setAutoFillBackground(true);
+    GroupBox1->setGeometry(8, 6, 308, 92);
+    Slider->setObjectName(QStringLiteral("Slider"));
+    Slider->setGeometry(14, 26, 280, 24);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(14, 56, 280, 22);
+    QFont big = Label1->font();
+    big.setBold(true);
+    Label1->setFont(big);
+
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(241, 106, 75, 27);
+
+    PanelCredits->setObjectName(QStringLiteral("PanelCredits"));
+    PanelCredits->setFrameShape(QFrame::Panel);
+    PanelCredits->setFrameShadow(QFrame::Sunken);
+    PanelCredits->setGeometry(8, 142, 308, 58);
+    auto* heading = new QLabel(QStringLiteral("Credits :"), PanelCredits);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    auto* line =
+        new QLabel(QStringLiteral("Inspired by an earlier screen magnifier that showed the way."),
+                   PanelCredits);
+    line->setWordWrap(true);
+    auto* layout = new QVBoxLayout(PanelCredits);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(2);
+    layout->addWidget(heading);
+    layout->addWidget(line);
+}
+
+void TForm1::Timer1Timer() {
+    if (isMinimized()) {
+        return;
+    }
+    const QPoint pointer = QCursor::pos();
+    const QRect outer = frameGeometry();
+    const qv::TMagnifierRect window{outer.left(), outer.top(), outer.left() + outer.width(),
+                                    outer.top() + outer.height()};
+    if (qv::MagnifierPointerOverWindow(pointer.x(), pointer.y(), window)) {
+        if (!Panel1->isVisible()) {
+            Panel1->setVisible(true);
+        }
+        if (Image1->isVisible()) {
+            Image1->setVisible(false);
+        }
+        return;
+    }
+    if (Panel1->isVisible()) {
+        Panel1->setVisible(false);
+    }
+    if (!Image1->isVisible()) {
+        Image1->setVisible(true);
+    }
+    Magnify(pointer);
+    QCoreApplication::processEvents();
+}
+
+void TForm1::Magnify(const QPoint& pointer) {
+    const int w = Image1->width();
+    const int h = Image1->height();
+    const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const qv::TMagnifierRect s =
+        qv::MagnifierSourceRect(pointer.x(), pointer.y(), half, screen.width(), screen.height());
+    if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {
+        return;
+    }
+    // Only the source block is read: a few kilobytes per tick, into the same bitmap each time.
+    ++fGrabCount;
+    if (!fGrabber->Grab({s.Left, s.Top, s.Width(), s.Height()}, fGrab)) {
+        return;
+    }
+    QImage& canvas = Image1->Canvas();
+    fEnlarger.Enlarge(fGrab, reinterpret_cast<std::uint32_t*>(canvas.bits()),
+                      static_cast<std::size_t>(canvas.bytesPerLine()), w, h);
+    Image1->update();
+}
+
+void TForm1::SliderChange() {
+    Label1->setText(QString::fromStdString(qv::MagnifierZoomLabel(Slider->Position())));
+}
+
+void TForm1::WMGetMinMaxInfo() {
+    // Qt limits the client area; the design limits the outer window, frame included.
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(MinTrackSize - frame);
+    setMaximumSize(MaxTrackSize - frame);
+}
+
+void TForm1::Button1Click() {
+    close();
+}
+
+void TForm1::FormDestroy() {
+    Timer1->stop();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Image1->setGeometry(rect());
+    Panel1->setGeometry(rect());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    WMGetMinMaxInfo();
+}
+
+} // namespace peerglass

@@ -1,0 +1,88 @@
+// The magnifier's window: a small stay-on-top tool window that shows its zoom controls while the
+// pointer is over it and, every 25 ms, an enlarged live view of the screen around the pointer
+// while the pointer is anywhere else.
+#pragma once
+
+#include "core/capture/MagnifierGeometry.h"
+#include "core/image/TBitmap.h"
+#include "platform/UScreenshotFunc.h"
+#include "ui/widgets/TThinTrackBar.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace peerglass {
+
+/// The image control that shows the magnified picture. Its picture is created on first use with
+/// the control's size and follows the control's size afterwards.
+class TMagnifierImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMagnifierImage(QWidget* parent = nullptr);
+    /// The picture drawn into, sized to the control (allocated only when that size changes).
+    QImage& Canvas();
+    [[nodiscard]] const QImage& Picture() const noexcept { return fPicture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage fPicture;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    /// `grabber` reads the screen (the system's own when not given; without a display the view
+    /// stays empty).
+    explicit TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber = nullptr,
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Designed controls.
+    TMagnifierImage* Image1;
+    QFrame* Panel1;
+    QGroupBox* GroupBox1;
+    qv::TThinTrackBar* Slider;
+    QLabel* Label1;
+    QPushButton* Button1;
+    QFrame* PanelCredits;
+    QTimer* Timer1;
+
+    /// The refresh step: controls while the pointer is over the window, else the magnified view.
+    void Timer1Timer();
+    /// Shows the zoom factor 2 * position under the slider.
+    void SliderChange();
+    /// Fits the outer window size into 245 x 245 .. 800 x 550.
+    void WMGetMinMaxInfo();
+    void Button1Click();
+    void FormCreate() {}
+    void FormDestroy();
+
+    /// How many screen grabs the refresh step has made (for tests and the benchmark).
+    [[nodiscard]] long long GrabCount() const noexcept { return fGrabCount; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildPanel();
+    void Magnify(const QPoint& pointer);
+
+    std::unique_ptr<qv::platform::TScreenGrabber> fGrabber;
+    qv::TBitmap fGrab;
+    qv::TNearestEnlarger fEnlarger;
+    long long fGrabCount = 0;
+};
+
+} // namespace peerglass

@@ -1,0 +1,96 @@
+#include "support/MagnifierX11.h"
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace qv::e2e {
+
+namespace {
+
+struct TFreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using TReply = std::unique_ptr<T, TFreeDeleter>;
+
+// One connection for all helpers, opened on first use.
+xcb_connection_t* Connection() {
+    static xcb_connection_t* connection = [] {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c) != 0) {
+            throw std::runtime_error("cannot connect to the X server");
+        }
+        return c;
+    }();
+    return connection;
+}
+
+xcb_window_t Root() {
+    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
+}
+
+std::vector<xcb_window_t> RootChildren() {
+    xcb_connection_t* c = Connection();
+    const TReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, Root()), nullptr));
+    if (!tree) {
+        return {};
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+std::string Title(xcb_window_t window) {
+    xcb_connection_t* c = Connection();
+    const TReply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr));
+    if (!property) {
+        return {};
+    }
+    const auto* text = static_cast<const char*>(xcb_get_property_value(property.get()));
+    return {text, text + xcb_get_property_value_length(property.get())};
+}
+
+bool Viewable(xcb_window_t window) {
+    xcb_connection_t* c = Connection();
+    const TReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+} // namespace
+
+void MovePointerTo(int x, int y) {
+    xcb_connection_t* c = Connection();
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(),
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    // A round trip: the motion has been processed when the reply arrives.
+    const TReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr));
+}
+
+std::vector<std::uint32_t> TopLevelWindowsTitled(const std::string& title) {
+    std::vector<std::uint32_t> found;
+    for (const xcb_window_t window : RootChildren()) {
+        if (Viewable(window) && Title(window) == title) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+int StackingIndex(std::uint32_t window) {
+    const std::vector<xcb_window_t> children = RootChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i] == window) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace qv::e2e
