@@ -67,7 +67,7 @@ public:
         if (fActive) {
             termios quiet = fSaved;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            fActive = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+            fActive = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
         }
 #endif
     }
@@ -76,7 +76,7 @@ public:
 #ifdef _WIN32
             SetConsoleMode(fHandle, fMode);
 #else
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &fSaved);
+            tcsetattr(STDIN_FILENO, TCSANOW, &fSaved);
 #endif
         }
     }
