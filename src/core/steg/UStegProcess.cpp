@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -269,7 +270,7 @@ BitCursor::BitCursor(TBitmap& bitmap, int BitsPerChannel)
         Column = 1;
     }
     if (!AtEnd()) {
-        Pixel = bitmap.ScanLine(Row) + 3 * (Column - 1);
+        Pixel = bitmap.ScanLine(Row) + 3 * static_cast<std::ptrdiff_t>(Column - 1);
     }
 }
 
