@@ -1,0 +1,245 @@
+// Encode, Decode and the private-key button through the main window, with the file dialogs
+// answered by fake services in a temporary folder.
+// GCC's optimiser reports a moved-from optional in the shared fake as maybe uninitialised; it is
+// not (the queue's element is copied whole).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "FakeServices.h"
+#pragma GCC diagnostic pop
+#include "core/base/FileIO.h"
+#include "core/image/BmpFile.h"
+#include "core/steg/StegPayload.h"
+#include "support/TestSupport.h"
+#include "ui/app/TForm1.h"
+#include "ui/steg/TPrivateKeyDialog.h"
+#include "ui/widgets/TColorOnFocusEdit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString PublicKey = QStringLiteral("winter-harbour-7");
+
+class StegCommandsTest : public ::testing::Test {
+protected:
+    StegCommandsTest()
+        : Form(std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services)) {}
+
+    std::vector<std::uint8_t> WriteSecret(const std::string& name, std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<std::uint8_t>((i * 37 + 11) & 0xFF);
+        }
+        WriteFileAtomically(Folder.File(name), bytes);
+        return bytes;
+    }
+
+    void Encode(const std::string& file, const QString& key = PublicKey) {
+        Form->EditEncode->setText(key);
+        Services.OpenAnswers.push_back(QString::fromStdString(Folder.File(file)));
+        Form->ButtonEncode->click();
+    }
+
+    void Decode(const std::string& bitmap, const QString& key) {
+        Form->EditDecode->setText(key);
+        Services.OpenAnswers.push_back(QString::fromStdString(Folder.File(bitmap)));
+        Form->ButtonDecode->click();
+    }
+
+    bool Exists(const std::string& name) const { return fs::exists(Folder.File(name)); }
+
+    static QString PrivateKeyFor(const QString& key) {
+        return QString::fromStdU16String(PrivateKeyOf(key.toStdU16String()));
+    }
+
+    test::TTempFolder Folder;
+    test::TFakeServices Services;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(StegCommandsTest, EncodeThenDecodeWithThePrivateKeyRestoresTheFile) {
+    const TBitmap cover = test::RandomBitmap(64, 48, pf32bit, 21);
+    Form->InstallNewImage(cover);
+    const auto secret = WriteSecret("secret.txt", 1001);
+    Form->SpinEditBits->setValue(3);
+
+    Encode("secret.txt");
+    EXPECT_TRUE(Services.Messages.empty());
+    EXPECT_EQ(Services.OpenSpecs.at(0).Filter, "Text File (*.txt)|*.txt");
+    ASSERT_EQ(Services.Selected.size(), 1u);
+    EXPECT_EQ(Services.Selected[0], QString::fromStdString(Folder.File("encrypted_image.bmp")));
+    EXPECT_FALSE(Exists("encrypted_text.txt"));
+    EXPECT_FALSE(Exists("source_image.bmp"));
+    // The current image became 24-bit and keeps no hidden data.
+    TBitmap cover24 = cover;
+    cover24.SetPixelFormat(pf24bit);
+    EXPECT_TRUE(test::SameBitmap(cover24, Form->Document().Current()));
+
+    Decode("encrypted_image.bmp", PrivateKeyFor(PublicKey));
+    EXPECT_TRUE(Services.Messages.empty());
+    EXPECT_EQ(Services.OpenSpecs.at(1).Filter, "Windows Bitmap (*.bmp)|*.bmp");
+    EXPECT_EQ(Services.OpenSpecs.at(1).Title, " Load Image ");
+    EXPECT_EQ(ReadFileBytes(Folder.File("decrypted_maybe.txt")), secret);
+    EXPECT_FALSE(Exists("encrypted_text.txt"));
+    const std::vector<QString> opened{QString::fromStdString(Folder.Path()),
+                                      QString::fromStdString(Folder.File("decrypted_maybe.txt"))};
+    EXPECT_EQ(Services.Opened, opened);
+
+    // The bitmap came in as a new image: current and original, canvas expanded, but the full
+    // window is not shown by Decode.
+    const TBitmap loaded = ReadBmp(ReadFileBytes(Folder.File("encrypted_image.bmp")), "loaded");
+    EXPECT_TRUE(test::SameBitmap(loaded, Form->Document().Current()));
+    EXPECT_TRUE(test::SameBitmap(loaded, Form->Document().Original()));
+    EXPECT_FALSE(Form->Document().OriginalButtonVisible());
+    EXPECT_FALSE(Form->Layout().StartPanelVisible());
+    EXPECT_EQ(Form->Layout().Caption(), TMainWindowLayout::CollapsedCaption);
+}
+
+TEST_F(StegCommandsTest, ADecodeWithTheWrongKeyWritesUnreadableBytesAndReportsNothing) {
+    Form->InstallNewImage(test::RandomBitmap(40, 40, pf24bit, 4));
+    const auto secret = WriteSecret("secret.txt", 300);
+    Encode("secret.txt");
+
+    Decode("encrypted_image.bmp", PublicKey); // the public key is not the private key
+    EXPECT_TRUE(Services.Messages.empty());
+    const auto decrypted = ReadFileBytes(Folder.File("decrypted_maybe.txt"));
+    EXPECT_EQ(decrypted.size(), secret.size());
+    EXPECT_NE(decrypted, secret);
+}
+
+TEST_F(StegCommandsTest, KeysShorterThanSixUnitsAskForALongerKeyAndOpenNoDialog) {
+    struct TCase {
+        const char* Name;
+        QToolButton* TForm1::*Tool;
+        QPushButton* TForm1::*Button;
+        TColorOnFocusEdit* TForm1::*Edit;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"Encode", nullptr, &TForm1::ButtonEncode, &TForm1::EditEncode,
+         "Please enter a longer public key."},
+        {"Decode", nullptr, &TForm1::ButtonDecode, &TForm1::EditDecode,
+         "Please enter a longer private key."},
+        {"ShowPrivate", &TForm1::ButtonShowPrivate, nullptr, &TForm1::EditEncode,
+         "Please enter a longer public key."},
+    };
+    // Five UTF-16 code units, one character of them outside the basic plane.
+    const QString shortKey = QStringLiteral("abc") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Services.Messages.clear();
+        (Form.get()->*c.Edit)->setText(shortKey);
+        c.Tool ? (Form.get()->*c.Tool)->click() : (Form.get()->*c.Button)->click();
+        ASSERT_EQ(Services.Messages.size(), 1u);
+        EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Information);
+        EXPECT_EQ(Services.Messages[0].Text, c.Message);
+        EXPECT_TRUE(Services.OpenSpecs.empty());
+    }
+    // Six code units proceed to the file dialog (cancelled here: nothing else happens).
+    Services.Messages.clear();
+    Form->EditDecode->setText(shortKey + "d");
+    Form->ButtonDecode->click();
+    EXPECT_EQ(Services.OpenSpecs.size(), 1u);
+    EXPECT_TRUE(Services.Messages.empty());
+}
+
+TEST_F(StegCommandsTest, CapacityIsExactAndAFileOneByteTooLargeKeepsTheWorkingFiles) {
+    // 10 x 10 pixels at one bit per channel: 8 (N + 8) + 33 <= 3 (100 - 1) holds up to N = 25.
+    Form->InstallNewImage(test::RandomBitmap(10, 10, pf24bit, 9));
+    WriteSecret("fits.txt", 25);
+    WriteSecret("too-big.txt", 26);
+
+    Encode("fits.txt");
+    EXPECT_TRUE(Services.Messages.empty());
+    ASSERT_TRUE(Exists("encrypted_image.bmp"));
+    fs::remove(Folder.File("encrypted_image.bmp"));
+
+    Encode("too-big.txt");
+    ASSERT_EQ(Services.Messages.size(), 1u);
+    EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Services.Messages[0].Text, "The image is not big enough to accommodate the file.");
+    EXPECT_TRUE(Exists("encrypted_text.txt"));
+    EXPECT_TRUE(Exists("source_image.bmp"));
+    EXPECT_FALSE(Exists("encrypted_image.bmp"));
+    EXPECT_EQ(Services.Selected.size(), 1u) << "only the successful run selects its result";
+}
+
+TEST_F(StegCommandsTest, EncodeOfAnUnreadableFileShowsTheProcessingError) {
+    Encode("missing.txt");
+    ASSERT_EQ(Services.Messages.size(), 1u);
+    EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(Services.Messages[0].Text, "An error occurred while processing the file.");
+    EXPECT_FALSE(Exists("encrypted_image.bmp"));
+    EXPECT_TRUE(Services.Selected.empty());
+}
+
+TEST_F(StegCommandsTest, DecodeFailuresShowTheirBoxAndWriteNothing) {
+    const TBitmap bits32 = test::RandomBitmap(12, 9, pf32bit, 2);
+    const TBitmap plain(30, 20, pf24bit); // black: its header pixel holds no valid layout
+    WriteFileAtomically(Folder.File("deep.bmp"), WriteBmp(bits32));
+    WriteFileAtomically(Folder.File("plain.bmp"), WriteBmp(plain));
+    WriteFileAtomically(Folder.File("broken.bmp"), std::vector<std::uint8_t>{'B', 'M', 1, 2});
+    const TBitmap before = test::RandomBitmap(8, 8, pf24bit, 1);
+    struct TCase {
+        const char* File;
+        const char* Message;
+        const TBitmap* ShownImage;
+    };
+    const TCase cases[] = {
+        {"deep.bmp", "The selected bitmap is not 24-bit.\r\nIt was not created with Quorvane.",
+         &bits32},
+        {"plain.bmp", "An error occurred while processing the file.", &plain},
+        {"broken.bmp", "An error occurred while processing the file.", &before},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        Form->InstallNewImage(before);
+        Services.Messages.clear();
+        Decode(c.File, QStringLiteral("any-private-key"));
+        ASSERT_EQ(Services.Messages.size(), 1u);
+        EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(Services.Messages[0].Text, c.Message);
+        EXPECT_TRUE(test::SameBitmap(*c.ShownImage, Form->Document().Current()));
+        EXPECT_FALSE(Exists("encrypted_text.txt"));
+        EXPECT_FALSE(Exists("decrypted_maybe.txt"));
+        EXPECT_TRUE(Services.Opened.empty());
+    }
+}
+
+TEST_F(StegCommandsTest, ThePrivateKeyButtonShowsAndCopiesTheKeyThatDecodes) {
+    QString shown;
+    bool readOnly = false;
+    const auto saved = TPrivateKeyDialog::RunModal;
+    TPrivateKeyDialog::RunModal = [&](TPrivateKeyDialog& dialog) {
+        shown = dialog.EditPrivate->text();
+        readOnly = dialog.EditPrivate->isReadOnly();
+        dialog.ButtonCopy->click();
+        return 0;
+    };
+    Form->EditEncode->setText(PublicKey);
+    Form->ButtonShowPrivate->click();
+    TPrivateKeyDialog::RunModal = saved;
+
+    EXPECT_TRUE(Services.Messages.empty());
+    EXPECT_EQ(shown, PrivateKeyFor(PublicKey));
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
+}
+
+} // namespace
+} // namespace qv
