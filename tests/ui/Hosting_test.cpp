@@ -1,4 +1,13 @@
+// GCC 12 at -O2 reports a std::optional<QString> in the fake's answer queues as maybe
+// uninitialized when this file inlines them; the queues are sound, the report is a false positive.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "FakeServices.h"
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include "core/app/HostingServices.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
@@ -99,10 +108,10 @@ TEST_F(HostingTest, OkTakesTheFieldsAndCancelChangesNothing) {
 }
 
 TEST_F(HostingTest, TheNameTakesSixteenCharactersButALongerStoredNameSurvivesOk) {
-    TFormConfigH dialog;
-    dialog.SetLink(QString(), QString());
-    QTest::keyClicks(dialog.EditName, QStringLiteral("abcdefghijklmnopqrst"));
-    EXPECT_EQ(dialog.EditName->text(), "abcdefghijklmnop");
+    TFormConfigH typed;
+    typed.SetLink(QString(), QString());
+    QTest::keyClicks(typed.EditName, QStringLiteral("abcdefghijklmnopqrst"));
+    EXPECT_EQ(typed.EditName->text(), "abcdefghijklmnop");
 
     Form->Settings().URL_name = "A name of twenty-two c";
     const auto scope = DriveHosting([](TFormConfigH& dialog) { dialog.ButtonOK->click(); });
