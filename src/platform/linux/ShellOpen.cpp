@@ -1,11 +1,14 @@
 #include "platform/ShellOpen.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
@@ -45,6 +48,79 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+
+// The file URI of an absolute path (RFC 8089, RFC 3986): every byte other than an unreserved
+// character or "/" is percent-encoded, so spaces, "%", "#", "?" and non-ASCII names reach the
+// file manager unchanged, and a comma cannot split dbus-send's array argument.
+std::string FileUri(const std::string& absolutePath)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : absolutePath) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool letterOrDigit =
+            (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+        if (letterOrDigit || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0x0F];
+        }
+    }
+    return uri;
+}
+
+// Runs `first` and, when it cannot be started or ends unsuccessfully, `fallback`, all in a
+// detached process: the caller never waits for the file manager, and the outcome of the first
+// program still decides whether the second runs. The first program's output is discarded.
+bool SpawnWithFallback(const std::vector<std::string>& first, const std::vector<std::string>& fallback)
+{
+    // Everything the child needs is prepared before fork: it only spawns and waits.
+    auto pointersOf = [](const std::vector<std::string>& argv) {
+        std::vector<char*> pointers;
+        for (const auto& argument : argv) {
+            pointers.push_back(const_cast<char*>(argument.c_str()));
+        }
+        pointers.push_back(nullptr);
+        return pointers;
+    };
+    std::vector<char*> firstArgv = pointersOf(first);
+    std::vector<char*> fallbackArgv = pointersOf(fallback);
+    posix_spawn_file_actions_t quiet;
+    if (posix_spawn_file_actions_init(&quiet) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    const pid_t child = fork();
+    if (child < 0) {
+        posix_spawn_file_actions_destroy(&quiet);
+        return false;
+    }
+    if (child == 0) {
+        setsid();
+        // A second fork: the worker is adopted by init, so we only wait for this short step.
+        const pid_t worker = fork();
+        if (worker != 0) {
+            _exit(worker > 0 ? 0 : 1);
+        }
+        pid_t program = 0;
+        int status = 0;
+        const bool succeeded =
+            posix_spawnp(&program, firstArgv[0], &quiet, nullptr, firstArgv.data(), environ) == 0 &&
+            waitpid(program, &status, 0) == program && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!succeeded) {
+            posix_spawnp(&program, fallbackArgv[0], nullptr, nullptr, fallbackArgv.data(), environ);
+        }
+        _exit(0);
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 } // namespace
 
 bool ShellOpen(const std::string& target)
@@ -72,15 +148,19 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 
 void OpenFolderAndSelect(const std::string& file)
 {
-    // The FileManager1 interface selects the file; without it, the folder is opened.
-    const std::string uri = "file://" + file;
-    if (!SpawnDetached({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.FileManager1",
-                        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
-                        "array:string:" + uri, "string:"},
-                       true)) {
-        const auto slash = file.find_last_of('/');
-        ShellOpen(slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1));
+    // As the shell does, a path that names nothing opens nothing.
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(file, error).lexically_normal();
+    if (error || !std::filesystem::exists(path, error)) {
+        return;
     }
+    // The FileManager1 interface shows the folder with the file selected; where no file manager
+    // offers it (or the call fails), the folder is opened on its own.
+    SpawnWithFallback({"dbus-send", "--session", "--print-reply", "--reply-timeout=10000",
+                       "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                       "org.freedesktop.FileManager1.ShowItems", "array:string:" + FileUri(path.string()),
+                       "string:"},
+                      {"xdg-open", path.parent_path().string()});
 }
 
 void OpenInPaintProgram(const std::string& bitmapFile)
