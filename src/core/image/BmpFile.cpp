@@ -335,7 +335,7 @@ TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name)
                 top >>= 1;
                 value >>= 1;
             }
-            return top == 0 ? 0 : static_cast<std::uint8_t>(value * 255u / top);
+            return top == 0 ? std::uint8_t{0} : static_cast<std::uint8_t>(value * 255u / top);
         };
         for (int y = 0; y < bitmap.Height(); ++y) {
             const std::uint8_t* in32 = bitmap.ScanLine(y);

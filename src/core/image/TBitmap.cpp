@@ -137,7 +137,8 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
             if (bits <= 8) {
                 const int perByte = 8 / bits;
                 const int shift = 8 - bits * (x % perByte + 1);
-                const unsigned index = (in[x / perByte] >> shift) & ((1u << bits) - 1u);
+                const auto index = static_cast<unsigned>(in[x / perByte] >> shift) &
+                                   ((1u << static_cast<unsigned>(bits)) - 1u);
                 if (index < fPalette.size()) {
                     b = fPalette[index].Blue;
                     g = fPalette[index].Green;
