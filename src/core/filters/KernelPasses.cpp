@@ -52,16 +52,16 @@ const TRGBQuad* Pixel(const TRGBQuad* src, int width, int height, int x, int y) 
 }
 
 /// The rule as written, for pixels whose window leaves the image.
-void BorderPixel(const TKernelSpec& spec, TRGBQuad* dst, const TRGBQuad* src, int width, int height,
-                 int x, int y, std::vector<std::uint32_t>& sums) {
-    const int count = std::max(spec.Count, 1);
+void BorderPixel(const TKernelSet& kernels, TRGBQuad* dst, const TRGBQuad* src, int width,
+                 int height, int x, int y, std::vector<std::uint32_t>& sums) {
+    const int count = std::max(kernels.Count, 1);
     std::fill(sums.begin(), sums.end(), 0u);
     const TRGBQuad* centre = Pixel(src, width, height, x, y);
-    const std::int32_t* value = spec.Values;
-    for (int r = 0; r < spec.Height; ++r) {
-        const int sy = y + r - spec.KHH;
-        for (int c = 0; c < spec.Width; ++c) {
-            const int sx = x + c + spec.KWL;
+    const std::int32_t* value = kernels.Values;
+    for (int r = 0; r < kernels.Height; ++r) {
+        const int sy = y + r - kernels.KHH;
+        for (int c = 0; c < kernels.Width; ++c) {
+            const int sx = x + c + kernels.KWL;
             const bool inside = sx >= 0 && sx < width && sy >= 0 && sy < height;
             const TRGBQuad* sample = inside ? Pixel(src, width, height, sx, sy) : centre;
             for (int k = 0; k < count; ++k, ++value) {
@@ -79,12 +79,12 @@ void BorderPixel(const TKernelSpec& spec, TRGBQuad* dst, const TRGBQuad* src, in
             channel[static_cast<std::size_t>(k)] =
                 Wrap(sums[static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(ch)]);
         }
-        merged[ch] = count == 1 ? channel[0] : MergeSums(spec.MergeOp, channel.data(), count);
+        merged[ch] = count == 1 ? channel[0] : MergeSums(kernels.MergeOp, channel.data(), count);
     }
     TRGBQuad* out = dst + (centre - src);
-    out->rgbBlue = FinishChannel(merged[0], spec.ScaleFactor, spec.Bias);
-    out->rgbGreen = FinishChannel(merged[1], spec.ScaleFactor, spec.Bias);
-    out->rgbRed = FinishChannel(merged[2], spec.ScaleFactor, spec.Bias);
+    out->rgbBlue = FinishChannel(merged[0], kernels.ScaleFactor, kernels.Bias);
+    out->rgbGreen = FinishChannel(merged[1], kernels.ScaleFactor, kernels.Bias);
+    out->rgbRed = FinishChannel(merged[2], kernels.ScaleFactor, kernels.Bias);
 }
 
 QV_LANES void Accumulate16(std::int16_t* __restrict acc, const std::uint8_t* __restrict src,
@@ -192,21 +192,21 @@ struct TPlan {
                      ///< division
 };
 
-TPlan MakePlan(const TKernelSpec& spec) {
-    const int cells = spec.Width * spec.Height;
+TPlan MakePlan(const TKernelSet& kernels) {
+    const int cells = kernels.Width * kernels.Height;
     std::int64_t widest = 0;
     std::int64_t total = 0;
-    for (int k = 0; k < spec.Count; ++k) {
+    for (int k = 0; k < kernels.Count; ++k) {
         std::int64_t magnitude = 0;
         for (int cell = 0; cell < cells; ++cell) {
-            magnitude += std::llabs(spec.Values[cell * spec.Count + k]);
+            magnitude += std::llabs(kernels.Values[cell * kernels.Count + k]);
         }
         widest = std::max(widest, magnitude);
         total += magnitude;
     }
     TPlan plan{};
     plan.Narrow = 255 * widest <= 32767;
-    plan.FloatScale = 255 * total + std::llabs(spec.ScaleFactor) < FloatExact;
+    plan.FloatScale = 255 * total + std::llabs(kernels.ScaleFactor) < FloatExact;
     return plan;
 }
 
@@ -214,11 +214,11 @@ TPlan MakePlan(const TKernelSpec& spec) {
 /// lies inside.
 class TRowConvolver {
 public:
-    TRowConvolver(const TKernelSpec& spec, int width)
-        : fSpec(spec)
-        , fPlan(MakePlan(spec))
+    TRowConvolver(const TKernelSet& kernels, int width)
+        : fSpec(kernels)
+        , fPlan(MakePlan(kernels))
         , fLanes(static_cast<std::size_t>(width) * 4)
-        , fSums(fLanes * static_cast<std::size_t>(spec.Count))
+        , fSums(fLanes * static_cast<std::size_t>(kernels.Count))
         , fMerged(fLanes) {
         if (fPlan.Narrow) {
             fNarrow.resize(fLanes);
@@ -285,7 +285,7 @@ private:
         }
     }
 
-    const TKernelSpec& fSpec;
+    const TKernelSet& fSpec;
     TPlan fPlan;
     std::size_t fLanes;
     std::vector<std::int32_t> fSums;
@@ -333,28 +333,28 @@ std::int32_t MergeSums(TKernelMergeOp op, const std::int32_t* sums, int count) {
     return 0;
 }
 
-void ConvolveRows(const TKernelSpec& spec, TRGBQuad* dst, const TRGBQuad* src, int width,
+void ConvolveRows(const TKernelSet& kernels, TRGBQuad* dst, const TRGBQuad* src, int width,
                   int height, int y0, int y1) {
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(std::max(spec.Count, 1)) * 3);
-    TRowConvolver convolver(spec, width);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(std::max(kernels.Count, 1)) * 3);
+    TRowConvolver convolver(kernels, width);
     // Columns and rows whose whole window lies inside the image.
-    const int xa = std::min(-spec.KWL, width);
-    const int xb = std::max(width - (spec.Width - 1 + spec.KWL), xa);
-    const int ya = spec.KHH;
-    const int yb = height - (spec.Height - 1 - spec.KHH);
+    const int xa = std::min(-kernels.KWL, width);
+    const int xb = std::max(width - (kernels.Width - 1 + kernels.KWL), xa);
+    const int ya = kernels.KHH;
+    const int yb = height - (kernels.Height - 1 - kernels.KHH);
     for (int y = y0; y < y1; ++y) {
         if (y < ya || y >= yb || xb <= xa) {
             for (int x = 0; x < width; ++x) {
-                BorderPixel(spec, dst, src, width, height, x, y, sums);
+                BorderPixel(kernels, dst, src, width, height, x, y, sums);
             }
             continue;
         }
         for (int x = 0; x < xa; ++x) {
-            BorderPixel(spec, dst, src, width, height, x, y, sums);
+            BorderPixel(kernels, dst, src, width, height, x, y, sums);
         }
         convolver.Run(dst, src, width, height, y, xa, xb);
         for (int x = xb; x < width; ++x) {
-            BorderPixel(spec, dst, src, width, height, x, y, sums);
+            BorderPixel(kernels, dst, src, width, height, x, y, sums);
         }
     }
 }

@@ -10,7 +10,7 @@
 namespace qv::filters {
 
 /// A kernel set as the passes read it.
-struct TKernelSpec {
+struct TKernelSet {
     const std::int32_t* Values; ///< storage order: all kernels' values of a cell side by side
     int Count;
     int Width;
@@ -30,7 +30,7 @@ std::int32_t MergeSums(TKernelMergeOp op, const std::int32_t* sums, int count);
 /// Convolves image rows [y0, y1) of `src` into `dst` (both Width x Height,
 /// bottom-up), writing blue, green and red only. Vectorised inside the image,
 /// the plain rule at the borders.
-void ConvolveRows(const TKernelSpec& spec, TRGBQuad* dst, const TRGBQuad* src, int width,
+void ConvolveRows(const TKernelSet& kernels, TRGBQuad* dst, const TRGBQuad* src, int width,
                   int height, int y0, int y1);
 
 } // namespace qv::filters

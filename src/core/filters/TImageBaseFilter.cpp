@@ -156,11 +156,12 @@ void TImageBaseFilter::ProcessPixelsMultiKernel(PRGBQuad dst, PRGBQuad src, int 
     if (fScaleFactor == 0) {
         throw EDivByZero("Division by zero");
     }
-    const filters::TKernelSpec spec{fKernel.data(), fKernelCount, fKernelWidth, fKernelHeight, fKWL,
-                                    fKHH,           fScaleFactor, fBias,        fKernelMergeOp};
+    const filters::TKernelSet kernels{fKernel.data(), fKernelCount, fKernelWidth,
+                                      fKernelHeight,  fKWL,         fKHH,
+                                      fScaleFactor,   fBias,        fKernelMergeOp};
     for (int y0 = 0; y0 < height; y0 += BandRows) {
         const int y1 = std::min(height, y0 + BandRows);
-        filters::ConvolveRows(spec, dst, src, width, height, y0, y1);
+        filters::ConvolveRows(kernels, dst, src, width, height, y0, y1);
         ReportProgress(y1, height);
     }
 }
