@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lookwell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lookwell"));
 
     peerglass::TForm1 form;
     form.show();

@@ -55,6 +55,8 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     , Timer1(new QTimer(this))
     , fGrabber(grabber ? std::move(grabber) : qv::platform::CreateScreenGrabber()) {
     setObjectName(QStringLiteral("TForm1"));
+    // Qt lets tool windows close without ending the program; this one is the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(QStringLiteral("Magnifier for Quorvane"));
     resize(DesignClientWidth, DesignClientHeight);
     move(DesignPosition);

@@ -73,6 +73,15 @@ void MovePointerTo(int x, int y) {
         xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr));
 }
 
+void ClickAt(int x, int y) {
+    MovePointerTo(x, y);
+    xcb_connection_t* c = Connection();
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, Root(), 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, Root(), 0, 0, 0);
+    const TReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr));
+}
+
 std::vector<std::uint32_t> TopLevelWindowsTitled(const std::string& title) {
     std::vector<std::uint32_t> found;
     for (const xcb_window_t window : RootChildren()) {

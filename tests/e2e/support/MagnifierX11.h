@@ -11,6 +11,9 @@ namespace qv::e2e {
 /// Moves the pointer to screen position (x, y) through XTest and waits until the server has it.
 void MovePointerTo(int x, int y);
 
+/// Moves the pointer to (x, y) and clicks the left button there through XTest.
+void ClickAt(int x, int y);
+
 /// The mapped top-level windows whose title is `title`, bottom-most first.
 std::vector<std::uint32_t> TopLevelWindowsTitled(const std::string& title);
 

@@ -1,0 +1,169 @@
+// The magnifier's window on a real X server: a known picture on screen, the pointer moved with
+// XTest, and the view read back from the screen.
+#include "platform/UScreenshotFunc.h"
+#include "support/KnownPictureWindow.h"
+#include "support/MagnifierX11.h"
+#include "ui/magnifier/uZoom.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using qv::e2e::KnownColourAt;
+using qv::e2e::MovePointerTo;
+
+constexpr int WaitMs = 5000;
+
+class MagnifierView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("QV_E2E_NO_DISPLAY") != nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+        fPicture = std::make_unique<qv::e2e::TKnownPictureWindow>();
+        ASSERT_TRUE(fPicture->ShowAndWait());
+        fForm = std::make_unique<peerglass::TForm1>();
+        fForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
+        fGrabber = qv::platform::CreateScreenGrabber();
+        ASSERT_NE(fGrabber, nullptr);
+    }
+
+    // What a person sees in the magnifier's client area.
+    QImage ScreenOfView() {
+        const QPoint origin = fForm->Image1->mapToGlobal(QPoint(0, 0));
+        qv::TBitmap bitmap;
+        if (!fGrabber->Grab(
+                {origin.x(), origin.y(), fForm->Image1->width(), fForm->Image1->height()},
+                bitmap)) {
+            return {};
+        }
+        QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const std::uint8_t* p = bitmap.ScanLine(y);
+            for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+                image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+            }
+        }
+        return image;
+    }
+
+    // The nearest-neighbour enlargement of the 2dx by 2dy block of the known picture at
+    // (left, top) to the view's size.
+    QImage Expected(int left, int top, int dx, int dy) const {
+        const int w = fForm->Image1->width();
+        const int h = fForm->Image1->height();
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                image.setPixel(x, y, KnownColourAt(left + x * 2 * dx / w, top + y * 2 * dy / h));
+            }
+        }
+        return image;
+    }
+
+    std::unique_ptr<qv::e2e::TKnownPictureWindow> fPicture;
+    std::unique_ptr<peerglass::TForm1> fForm;
+    std::unique_ptr<qv::platform::TScreenGrabber> fGrabber;
+};
+
+TEST_F(MagnifierView, ShowsTheEnlargedBlockAroundThePointerAtZoomTwoAndSixteen) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ASSERT_EQ(fForm->Image1->size(), QSize(324, 257));
+    struct TZoom {
+        int Position;
+        const char* Label;
+        int Dx; // from the designed table for a 324 x 257 view
+        int Dy;
+    };
+    struct TPointer {
+        const char* Name;
+        QPoint At;
+    };
+    const TZoom zooms[] = {{1, "2 x", 81, 64}, {8, "16 x", 10, 8}};
+    const TPointer pointers[] = {
+        {"centre", {screen.width() / 2, screen.height() / 2}},
+        {"top-left corner", {0, 0}},
+        {"bottom-right corner", {screen.width() - 1, screen.height() - 1}},
+    };
+    for (const TZoom& zoom : zooms) {
+        fForm->Slider->SetPosition(zoom.Position);
+        EXPECT_EQ(fForm->Label1->text().toStdString(), zoom.Label);
+        for (const TPointer& pointer : pointers) {
+            SCOPED_TRACE(std::string(zoom.Label) + ", pointer at the " + pointer.Name);
+            MovePointerTo(pointer.At.x(), pointer.At.y());
+            // The block centred on the pointer, slid back onto the screen where it sticks out.
+            const int left = std::clamp(pointer.At.x() - zoom.Dx, 0, screen.width() - 2 * zoom.Dx);
+            const int top = std::clamp(pointer.At.y() - zoom.Dy, 0, screen.height() - 2 * zoom.Dy);
+            const QImage expected = Expected(left, top, zoom.Dx, zoom.Dy);
+            QImage seen;
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    seen = ScreenOfView();
+                    return seen == expected;
+                },
+                WaitMs);
+            if (!shown) {
+                for (int i = 0; i < expected.width() * expected.height(); ++i) {
+                    const int x = i % expected.width();
+                    const int y = i / expected.width();
+                    if (seen.isNull() || seen.pixel(x, y) != expected.pixel(x, y)) {
+                        ADD_FAILURE()
+                            << "first wrong pixel at (" << x << ", " << y << "): " << std::hex
+                            << (seen.isNull() ? 0u : seen.pixel(x, y)) << " instead of "
+                            << expected.pixel(x, y);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MagnifierView, PointerOverTheWindowShowsTheControlsAndLeavingShowsTheView) {
+    MovePointerTo(700, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fForm->Image1->isVisible(); }, WaitMs));
+    EXPECT_FALSE(fForm->Panel1->isVisible());
+
+    // The window's first and last pixel rows and columns count as over it.
+    const QRect outer = fForm->frameGeometry();
+    for (const QPoint& over : {outer.center(), outer.topLeft(), outer.bottomRight()}) {
+        MovePointerTo(over.x(), over.y());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fForm->Panel1->isVisible(); }, WaitMs));
+        EXPECT_FALSE(fForm->Image1->isVisible());
+        EXPECT_TRUE(fForm->Button1->isVisible());
+        MovePointerTo(outer.right() + 1, outer.bottom() + 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fForm->Image1->isVisible(); }, WaitMs));
+        EXPECT_FALSE(fForm->Panel1->isVisible());
+    }
+}
+
+TEST_F(MagnifierView, MakesNoScreenCopyWhileMinimisedAndOneSmallOnePerTickOtherwise) {
+    MovePointerTo(700, 300);
+    fForm->Timer1->stop(); // ticks are driven by hand here
+    const long long before = fForm->GrabCount();
+    fForm->Timer1Timer();
+    EXPECT_EQ(fForm->GrabCount(), before + 1);
+
+    fForm->showMinimized();
+    fForm->Timer1Timer();
+    fForm->Timer1Timer();
+    EXPECT_EQ(fForm->GrabCount(), before + 1);
+}
+
+TEST_F(MagnifierView, DestroyingTheWindowStopsTheTimer) {
+    ASSERT_TRUE(fForm->Timer1->isActive());
+    EXPECT_EQ(fForm->Timer1->interval(), 25);
+    fForm->FormDestroy();
+    EXPECT_FALSE(fForm->Timer1->isActive());
+}
+
+} // namespace
