@@ -96,10 +96,14 @@ std::optional<std::string> TIniFile::Read(std::string_view section, std::string_
 
 void TIniFile::Write(std::string_view section, std::string_view key, std::string_view value)
 {
-    TLine line{std::string(key) + "=" + std::string(value), std::string(key), false, true};
+    std::string text(key);
+    text.append("=").append(value);
+    TLine line{std::move(text), std::string(key), false, true};
     const auto header = FindSection(section);
     if (!header) {
-        fLines.push_back({"[" + std::string(section) + "]", std::string(section), true, false});
+        std::string sectionLine("[");
+        sectionLine.append(section).append("]");
+        fLines.push_back({std::move(sectionLine), std::string(section), true, false});
         fLines.push_back(std::move(line));
         return;
     }

@@ -61,7 +61,7 @@ std::int32_t ReadIntegerSetting(std::string_view text, std::int32_t fallback)
 {
     std::string value(text);
     if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
-        value = "$" + value.substr(2);
+        value.replace(0, 2, "$");
     }
     return TryStrToInt(value).value_or(fallback);
 }

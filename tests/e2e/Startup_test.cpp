@@ -1,0 +1,119 @@
+// The real program on a real X server: one instance per path, and settings saved when the
+// desktop asks the program to end.
+#include "core/app/TSettings.h"
+#include "core/base/FileIO.h"
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Windows named exactly `title` that are currently mapped.
+int VisibleWindows(const QString& title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    search.waitForFinished(5000);
+    return static_cast<int>(QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        if (condition()) {
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsSet("QV_E2E_NO_DISPLAY")) {
+            GTEST_SKIP() << "no X server";
+        }
+    }
+    // A copy of the program in a folder of its own, so its settings file lands there.
+    std::string Install(const test::TTempFolder& folder)
+    {
+        const fs::path target = fs::path(folder.Path()) / "quorvane";
+        fs::copy_file(fs::path(QV_BIN_DIR) / "quorvane", target);
+        return target.string();
+    }
+    void Stop(QProcess& process, int signal)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(15000));
+    }
+};
+
+TEST_F(StartupTest, OneInstancePerPathAndACopyElsewhereRunsBeside)
+{
+    test::TTempFolder first;
+    test::TTempFolder second;
+    const std::string program = Install(first);
+    const std::string copy = Install(second);
+    const int before = VisibleWindows("QVN");
+
+    QProcess running;
+    running.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows("QVN") == before + 1; }));
+
+    QProcess again;
+    again.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(again.waitForFinished(15000));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(VisibleWindows("QVN"), before + 1) << "a second start from the same path shows no window";
+
+    QProcess beside;
+    beside.start(QString::fromStdString(copy), {});
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows("QVN") == before + 2; }));
+    Stop(beside, SIGTERM);
+    Stop(running, SIGTERM);
+
+    QProcess afterwards;
+    afterwards.start(QString::fromStdString(program), {});
+    EXPECT_TRUE(WaitFor([&] { return VisibleWindows("QVN") == before + 1; }))
+        << "after the instance ended a start is admitted again";
+    Stop(afterwards, SIGTERM);
+}
+
+TEST_F(StartupTest, TerminationSavesTheSettingsKeepingOtherKeys)
+{
+    test::TTempFolder folder;
+    const std::string program = Install(folder);
+    const std::string ini = folder.File("quorvane.ini");
+    const std::string before = "[Mine]\r\nkeep=1\r\n[Effects]\r\nsepia_depth=0x1F\r\n[Color]\r\nlight_color=255\r\n";
+    WriteFileAtomically(ini, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        QProcess running;
+        running.start(QString::fromStdString(program), {});
+        ASSERT_TRUE(running.waitForStarted(15000));
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindows("QVN") >= 1; }));
+        Stop(running, signal);
+        const auto bytes = ReadFileBytes(ini);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.rfind("[Mine]\r\nkeep=1\r\n", 0), 0u) << text;
+        EXPECT_NE(text.find("sepia_depth=31\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("light_color=255\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("dark_color=2105452\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("URL_location="), std::string::npos) << text;
+    }
+}
+
+} // namespace
+} // namespace qv
