@@ -6,6 +6,13 @@
 #include <deque>
 #include <vector>
 
+// GCC 12 reports the optional answers below as maybe-uninitialised at -O2 (a false positive of
+// its std::optional<QString> analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace qv::test {
 
 struct TShownMessage {
@@ -63,13 +70,17 @@ private:
     template <typename T>
     static std::optional<T> Take(std::deque<std::optional<T>>& answers)
     {
-        if (answers.empty()) {
-            return std::nullopt;
+        std::optional<T> answer;
+        if (!answers.empty()) {
+            answer = std::move(answers.front());
+            answers.pop_front();
         }
-        auto answer = answers.front();
-        answers.pop_front();
         return answer;
     }
 };
 
 } // namespace qv::test
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
