@@ -147,6 +147,7 @@ void TFormOilPainting::BuildControls() {
     GroupBox2 = PlaceGroup(this, " Posterize ", 266);
     Label2 = Place<QLabel>(GroupBox2, 17, 23, 40, 16);
     Label2->setText(QStringLiteral("Amount"));
+    Label2->adjustSize(); // wider faces than the designed one still show the whole word
     SpinEdit2 = Place<QSpinBox>(GroupBox2, 60, 20, 42, 22);
     SpinEdit2->setRange(10, 75);
     SpinEdit2->setValue(30);
