@@ -21,8 +21,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
+    // The application title; no display name, which Qt would append to every window caption.
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
 
     qv::TForm1 form({qv::platform::ExecutablePath()});
     form.show();
