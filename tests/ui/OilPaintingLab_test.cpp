@@ -1,11 +1,6 @@
 // The Oil Painting Lab: each button against the core operation it stands for, the memories, the
 // way back to the opening image, and the hand-back to the main window.
-// GCC's optimiser reports a moved-from optional in the shared fake as maybe uninitialised; it is
-// not (the queue's element is copied whole).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "FakeServices.h"
-#pragma GCC diagnostic pop
 #include "core/effects/UImageEffects.h"
 #include "core/filters/TImageWork.h"
 #include "support/TestSupport.h"

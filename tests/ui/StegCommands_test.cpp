@@ -1,11 +1,6 @@
 // Encode, Decode and the private-key button through the main window, with the file dialogs
 // answered by fake services in a temporary folder.
-// GCC's optimiser reports a moved-from optional in the shared fake as maybe uninitialised; it is
-// not (the queue's element is copied whole).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "FakeServices.h"
-#pragma GCC diagnostic pop
 #include "core/base/FileIO.h"
 #include "core/image/BmpFile.h"
 #include "core/steg/StegPayload.h"
