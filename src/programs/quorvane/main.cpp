@@ -4,6 +4,7 @@
 #include "ui/app/TForm1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <exception>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // The application title; no display name, which Qt would append to every window caption.
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
 
     qv::TForm1 form({qv::platform::ExecutablePath()});
     form.show();
