@@ -18,6 +18,12 @@ using TWindowHandle = std::uintptr_t;
 [[nodiscard]] bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances,
                                          const std::string& key = {});
 
+/// The magnifier's variant of CheckPreviousInstance: the same record, rule and result, with the
+/// system's 8-bit (ANSI code page) text interfaces, so the section name is the executable path in
+/// that code page. Where the system has no such distinction it is CheckPreviousInstance.
+[[nodiscard]] bool CheckPreviousInstanceAnsi(TWindowHandle appWindow, int maxInstances,
+                                             const std::string& key = {});
+
 /// Records the window that later starts should bring forward (the main window, once it exists).
 void SetInstanceWindow(TWindowHandle appWindow);
 
