@@ -2,6 +2,7 @@
 
 #include "core/base/Exception.h"
 
+#if QV_WITH_JPEG
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -25,8 +26,7 @@ struct TJpegError {
     char Message[JMSG_LENGTH_MAX] = {};
 };
 
-void ErrorExit(j_common_ptr info)
-{
+void ErrorExit(j_common_ptr info) {
     auto* error = reinterpret_cast<TJpegError*>(info->err);
     info->err->format_message(info, error->Message);
     std::longjmp(error->Jump, 1);
@@ -41,8 +41,7 @@ struct TJpegHeader {
 };
 
 bool ReadHeader(jpeg_decompress_struct& info, TJpegError& error,
-                std::span<const std::uint8_t> bytes, TJpegHeader& header)
-{
+                std::span<const std::uint8_t> bytes, TJpegHeader& header) {
     if (setjmp(error.Jump)) {
         return false;
     }
@@ -57,8 +56,7 @@ bool ReadHeader(jpeg_decompress_struct& info, TJpegError& error,
 }
 
 bool ReadScanlines(jpeg_decompress_struct& info, TJpegError& error, std::uint8_t** rows,
-                   std::uint8_t* cmykRow)
-{
+                   std::uint8_t* cmykRow) {
     if (setjmp(error.Jump)) {
         return false;
     }
@@ -86,8 +84,7 @@ bool ReadScanlines(jpeg_decompress_struct& info, TJpegError& error, std::uint8_t
 }
 
 bool Compress(jpeg_compress_struct& info, TJpegError& error, const TBitmap& bitmap,
-              unsigned char** buffer, unsigned long* size)
-{
+              unsigned char** buffer, unsigned long* size) {
     if (setjmp(error.Jump)) {
         return false;
     }
@@ -101,22 +98,21 @@ bool Compress(jpeg_compress_struct& info, TJpegError& error, const TBitmap& bitm
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<std::uint8_t*>(bitmap.ScanLine(static_cast<int>(info.next_scanline)));
+        auto* row =
+            const_cast<std::uint8_t*>(bitmap.ScanLine(static_cast<int>(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
     return true;
 }
 
-[[noreturn]] void Fail(std::string_view name, const std::string& problem)
-{
+[[noreturn]] void Fail(std::string_view name, const std::string& problem) {
     throw EInvalidGraphic("Invalid JPEG file \"" + std::string(name) + "\": " + problem);
 }
 
 } // namespace
 
-TBitmap ReadJpeg(std::span<const std::uint8_t> bytes, std::string_view name)
-{
+TBitmap ReadJpeg(std::span<const std::uint8_t> bytes, std::string_view name) {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
         Fail(name, "not a JPEG file");
     }
@@ -135,8 +131,8 @@ TBitmap ReadJpeg(std::span<const std::uint8_t> bytes, std::string_view name)
     const std::uint64_t pixels = static_cast<std::uint64_t>(header.Width) * header.Height;
     if (pixels > 65536u * static_cast<std::uint64_t>(bytes.size()) + (1u << 20)) {
         jpeg_destroy_decompress(&info);
-        Fail(name, "the file is too short for a picture of " + std::to_string(header.Width) + " x " +
-                       std::to_string(header.Height) + " pixels");
+        Fail(name, "the file is too short for a picture of " + std::to_string(header.Width) +
+                       " x " + std::to_string(header.Height) + " pixels");
     }
     if (header.Width == 0 || header.Height == 0 || pixels > MaxPixels) {
         jpeg_destroy_decompress(&info);
@@ -157,8 +153,7 @@ TBitmap ReadJpeg(std::span<const std::uint8_t> bytes, std::string_view name)
     return bitmap;
 }
 
-std::vector<std::uint8_t> WriteJpeg(const TBitmap& bitmap)
-{
+std::vector<std::uint8_t> WriteJpeg(const TBitmap& bitmap) {
     if (bitmap.PixelFormat() != pf24bit) {
         TBitmap converted = bitmap;
         converted.SetPixelFormat(pf24bit);
@@ -188,3 +183,23 @@ std::vector<std::uint8_t> WriteJpeg(const TBitmap& bitmap)
 }
 
 } // namespace qv
+
+#else // QV_WITH_JPEG
+
+#include <string>
+
+namespace qv {
+
+// This build has no JPEG library: the format is known by its extension but cannot be read or
+// written.
+TBitmap ReadJpeg(std::span<const std::uint8_t>, std::string_view name) {
+    throw EInvalidGraphic("JPEG files are not available in this build (" + std::string(name) + ")");
+}
+
+std::vector<std::uint8_t> WriteJpeg(const TBitmap&) {
+    throw EInvalidGraphic("JPEG files are not available in this build");
+}
+
+} // namespace qv
+
+#endif // QV_WITH_JPEG

@@ -2,6 +2,7 @@
 
 #include "core/base/Exception.h"
 
+#if QV_WITH_PNG
 #include <png.h>
 
 #include <csetjmp>
@@ -23,8 +24,7 @@ struct TPngContext {
     char Message[256] = {};
 };
 
-void ErrorFn(png_structp png, png_const_charp message)
-{
+void ErrorFn(png_structp png, png_const_charp message) {
     auto* context = static_cast<TPngContext*>(png_get_error_ptr(png));
     std::strncpy(context->Message, message, sizeof context->Message - 1);
     png_longjmp(png, 1);
@@ -32,8 +32,7 @@ void ErrorFn(png_structp png, png_const_charp message)
 
 void WarningFn(png_structp, png_const_charp) {}
 
-void ReadFn(png_structp png, png_bytep data, png_size_t length)
-{
+void ReadFn(png_structp png, png_bytep data, png_size_t length) {
     auto* context = static_cast<TPngContext*>(png_get_io_ptr(png));
     if (length > context->Input.size() - context->Position) {
         png_error(png, "the file is truncated");
@@ -42,8 +41,7 @@ void ReadFn(png_structp png, png_bytep data, png_size_t length)
     context->Position += length;
 }
 
-void WriteFn(png_structp png, png_bytep data, png_size_t length)
-{
+void WriteFn(png_structp png, png_bytep data, png_size_t length) {
     auto* context = static_cast<TPngContext*>(png_get_io_ptr(png));
     context->Output->insert(context->Output->end(), data, data + length);
 }
@@ -57,8 +55,7 @@ struct TPngInfo {
 };
 
 // Reads the header and sets the transformations to 8-bit blue, green, red (and alpha).
-bool ReadInfo(png_structp png, png_infop info, TPngInfo& result)
-{
+bool ReadInfo(png_structp png, png_infop info, TPngInfo& result) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -67,7 +64,8 @@ bool ReadInfo(png_structp png, png_infop info, TPngInfo& result)
     result.Width = png_get_image_width(png, info);
     result.Height = png_get_image_height(png, info);
     const int colorType = png_get_color_type(png, info);
-    result.Alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    result.Alpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
     png_set_strip_16(png);
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
@@ -79,8 +77,7 @@ bool ReadInfo(png_structp png, png_infop info, TPngInfo& result)
     return true;
 }
 
-bool ReadRows(png_structp png, png_infop info, png_bytepp rows)
-{
+bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -90,8 +87,7 @@ bool ReadRows(png_structp png, png_infop info, png_bytepp rows)
 }
 
 bool WriteRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
-               png_bytepp rows)
-{
+               png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -109,15 +105,13 @@ bool WriteRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 h
     return true;
 }
 
-[[noreturn]] void Fail(std::string_view name, const std::string& problem)
-{
+[[noreturn]] void Fail(std::string_view name, const std::string& problem) {
     throw EInvalidGraphic("Invalid PNG file \"" + std::string(name) + "\": " + problem);
 }
 
 } // namespace
 
-TBitmap ReadPng(std::span<const std::uint8_t> bytes, std::string_view name)
-{
+TBitmap ReadPng(std::span<const std::uint8_t> bytes, std::string_view name) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
         Fail(name, "not a PNG file");
     }
@@ -137,8 +131,8 @@ TBitmap ReadPng(std::span<const std::uint8_t> bytes, std::string_view name)
     const std::uint64_t pixels = static_cast<std::uint64_t>(header.Width) * header.Height;
     if (headerRead && pixels > 8256u * static_cast<std::uint64_t>(bytes.size()) + 4096u) {
         png_destroy_read_struct(&png, &info, nullptr);
-        Fail(name, "the file is too short for a picture of " + std::to_string(header.Width) + " x " +
-                       std::to_string(header.Height) + " pixels");
+        Fail(name, "the file is too short for a picture of " + std::to_string(header.Width) +
+                       " x " + std::to_string(header.Height) + " pixels");
     }
     if (!headerRead || header.Width == 0 || header.Height == 0 || pixels > MaxPixels) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -160,8 +154,7 @@ TBitmap ReadPng(std::span<const std::uint8_t> bytes, std::string_view name)
     return bitmap;
 }
 
-std::vector<std::uint8_t> WritePng(const TBitmap& bitmap)
-{
+std::vector<std::uint8_t> WritePng(const TBitmap& bitmap) {
     if (bitmap.PixelFormat() != pf24bit) {
         TBitmap converted = bitmap;
         converted.SetPixelFormat(pf24bit);
@@ -195,3 +188,23 @@ std::vector<std::uint8_t> WritePng(const TBitmap& bitmap)
 }
 
 } // namespace qv
+
+#else // QV_WITH_PNG
+
+#include <string>
+
+namespace qv {
+
+// This build has no PNG library: the format is known by its extension but cannot be read or
+// written.
+TBitmap ReadPng(std::span<const std::uint8_t>, std::string_view name) {
+    throw EInvalidGraphic("PNG files are not available in this build (" + std::string(name) + ")");
+}
+
+std::vector<std::uint8_t> WritePng(const TBitmap&) {
+    throw EInvalidGraphic("PNG files are not available in this build");
+}
+
+} // namespace qv
+
+#endif // QV_WITH_PNG

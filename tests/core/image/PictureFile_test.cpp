@@ -1,7 +1,6 @@
 #include "core/base/Exception.h"
 #include "core/base/FileIO.h"
 #include "core/image/PictureFile.h"
-
 #include "support/TestSupport.h"
 
 #include <zlib.h>
@@ -11,14 +10,20 @@
 namespace qv {
 namespace {
 
-std::uint32_t BigEndian32(const std::uint8_t* p)
-{
+// A build without libpng or libjpeg knows those formats by name but cannot read or write them.
+#define QV_REQUIRE(format)                                                                         \
+    do {                                                                                           \
+        if (!QV_WITH_##format) {                                                                   \
+            GTEST_SKIP() << #format " files are not available in this build";                      \
+        }                                                                                          \
+    } while (false)
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
-TEST(FormatFromExtension, ChoosesTheReaderByExtensionInAnyCase)
-{
+TEST(FormatFromExtension, ChoosesTheReaderByExtensionInAnyCase) {
     EXPECT_EQ(FormatFromExtension("a.BMP"), TPictureFormat::Bmp);
     EXPECT_EQ(FormatFromExtension("a.Png"), TPictureFormat::Png);
     EXPECT_EQ(FormatFromExtension("a.jpg"), TPictureFormat::Jpeg);
@@ -28,8 +33,8 @@ TEST(FormatFromExtension, ChoosesTheReaderByExtensionInAnyCase)
     EXPECT_EQ(FormatFromExtension("bmp"), std::nullopt);
 }
 
-TEST(EncodePicture, PngIsEightBitRgbWithSubFilterAndSmallIdatChunks)
-{
+TEST(EncodePicture, PngIsEightBitRgbWithSubFilterAndSmallIdatChunks) {
+    QV_REQUIRE(PNG);
     const TBitmap picture = test::RandomBitmap(300, 200, pf32bit, 3);
     const auto png = EncodePicture(picture, TPictureFormat::Png);
     ASSERT_GT(png.size(), 33u);
@@ -43,7 +48,8 @@ TEST(EncodePicture, PngIsEightBitRgbWithSubFilterAndSmallIdatChunks)
     int idatChunks = 0;
     for (std::size_t at = 8; at + 12 <= png.size();) {
         const std::uint32_t length = BigEndian32(&png[at]);
-        const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+        const std::string type(png.begin() + static_cast<long>(at) + 4,
+                               png.begin() + static_cast<long>(at) + 8);
         EXPECT_NE(type, "tRNS");
         if (type == "IDAT") {
             ++idatChunks;
@@ -68,8 +74,8 @@ TEST(EncodePicture, PngIsEightBitRgbWithSubFilterAndSmallIdatChunks)
     EXPECT_EQ(raw[3], picture.ScanLine(0)[0]);
 }
 
-TEST(EncodePicture, PngRoundTripIsExact)
-{
+TEST(EncodePicture, PngRoundTripIsExact) {
+    QV_REQUIRE(PNG);
     for (const auto& [w, h] : {std::pair{1, 1}, {3, 1}, {5, 7}}) {
         const TBitmap picture = test::RandomBitmap(w, h, pf24bit, 11);
         const auto png = EncodePicture(picture, TPictureFormat::Png);
@@ -77,8 +83,8 @@ TEST(EncodePicture, PngRoundTripIsExact)
     }
 }
 
-TEST(EncodePicture, JpegIsBaselineColourAndReadsBackClose)
-{
+TEST(EncodePicture, JpegIsBaselineColourAndReadsBackClose) {
+    QV_REQUIRE(JPEG);
     TBitmap picture(64, 48, pf24bit);
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 64; ++x) {
@@ -114,8 +120,7 @@ TEST(EncodePicture, JpegIsBaselineColourAndReadsBackClose)
     EXPECT_LE(worst, 12);
 }
 
-TEST(SavePictureFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
-{
+TEST(SavePictureFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     test::TTempFolder folder;
     const std::string target = folder.File("picture.png");
     const std::vector<std::uint8_t> old{'o', 'l', 'd'};
@@ -127,22 +132,22 @@ TEST(SavePictureFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
               1);
 }
 
-TEST(LoadPictureFile, NamesTheFileAndTheProblem)
-{
+TEST(LoadPictureFile, NamesTheFileAndTheProblem) {
     test::TTempFolder folder;
     const std::string path = folder.File("broken.png");
     WriteFileAtomically(path, std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0});
     EXPECT_THROW_MSG(LoadPictureFile(path), EInvalidGraphic,
-                     "Invalid PNG file \"" + path + "\": the file is truncated");
+                     QV_WITH_PNG ? "Invalid PNG file \"" + path + "\": the file is truncated"
+                                 : "PNG files are not available in this build (" + path + ")");
     EXPECT_THROW_MSG(LoadPictureFile(folder.File("x.gif")), EInvalidGraphic,
                      "Unknown picture file extension (.gif)");
     EXPECT_THROW(LoadPictureFile(folder.File("missing.bmp")), EFileError);
 }
 
 // A PNG built chunk by chunk with zlib, independent of libpng's writer.
-std::vector<std::uint8_t> HandMadePng(std::uint32_t width, std::uint32_t height, std::uint8_t colorType,
-                                      const std::vector<std::uint8_t>& filteredRows)
-{
+std::vector<std::uint8_t> HandMadePng(std::uint32_t width, std::uint32_t height,
+                                      std::uint8_t colorType,
+                                      const std::vector<std::uint8_t>& filteredRows) {
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', 13, 10, 26, 10};
     auto chunk = [&png](const char* type, const std::vector<std::uint8_t>& data) {
         const auto length = static_cast<std::uint32_t>(data.size());
@@ -152,7 +157,8 @@ std::vector<std::uint8_t> HandMadePng(std::uint32_t width, std::uint32_t height,
         std::vector<std::uint8_t> body(type, type + 4);
         body.insert(body.end(), data.begin(), data.end());
         png.insert(png.end(), body.begin(), body.end());
-        const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+        const auto crc =
+            static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
         for (int shift = 24; shift >= 0; shift -= 8) {
             png.push_back(static_cast<std::uint8_t>(crc >> shift));
         }
@@ -174,20 +180,24 @@ std::vector<std::uint8_t> HandMadePng(std::uint32_t width, std::uint32_t height,
     return png;
 }
 
-TEST(DecodePicture, ReadsPngColourTypesIntoBlueGreenRed)
-{
+TEST(DecodePicture, ReadsPngColourTypesIntoBlueGreenRed) {
+    QV_REQUIRE(PNG);
     // One RGBA pixel (10, 20, 30, 40): alpha is kept in the fourth byte of a 32-bit picture.
-    const TBitmap rgba = DecodePicture(HandMadePng(1, 1, 6, {0, 10, 20, 30, 40}), TPictureFormat::Png, "a.png");
+    const TBitmap rgba =
+        DecodePicture(HandMadePng(1, 1, 6, {0, 10, 20, 30, 40}), TPictureFormat::Png, "a.png");
     ASSERT_EQ(rgba.PixelFormat(), pf32bit);
-    EXPECT_EQ(std::vector<int>(rgba.ScanLine(0), rgba.ScanLine(0) + 4), (std::vector<int>{30, 20, 10, 40}));
+    EXPECT_EQ(std::vector<int>(rgba.ScanLine(0), rgba.ScanLine(0) + 4),
+              (std::vector<int>{30, 20, 10, 40}));
     // Two grey pixels become grey 24-bit pixels.
-    const TBitmap grey = DecodePicture(HandMadePng(2, 1, 0, {0, 7, 200}), TPictureFormat::Png, "g.png");
+    const TBitmap grey =
+        DecodePicture(HandMadePng(2, 1, 0, {0, 7, 200}), TPictureFormat::Png, "g.png");
     ASSERT_EQ(grey.PixelFormat(), pf24bit);
-    EXPECT_EQ(std::vector<int>(grey.ScanLine(0), grey.ScanLine(0) + 6), (std::vector<int>{7, 7, 7, 200, 200, 200}));
+    EXPECT_EQ(std::vector<int>(grey.ScanLine(0), grey.ScanLine(0) + 6),
+              (std::vector<int>{7, 7, 7, 200, 200, 200}));
 }
 
-TEST(DecodePicture, RefusesAPngWhoseDataIsCutShort)
-{
+TEST(DecodePicture, RefusesAPngWhoseDataIsCutShort) {
+    QV_REQUIRE(PNG);
     auto png = HandMadePng(4, 4, 2, std::vector<std::uint8_t>(4 * 13, 9));
     png.resize(png.size() - 20);
     EXPECT_THROW(DecodePicture(png, TPictureFormat::Png, "cut.png"), EInvalidGraphic);
