@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const qv::TBitmap picture = qv::DecodePicture({data, size}, qv::TPictureFormat::Png, "fuzz");
+        const qv::TBitmap picture =
+            qv::DecodePicture({data, size}, qv::TPictureFormat::Png, "fuzz");
         // Every row of a decoded picture must be readable.
         volatile std::uint8_t sink = 0;
         for (int y = 0; y < picture.Height(); ++y) {

@@ -4,12 +4,11 @@
 #include "core/image/BmpFile.h"
 #include "core/image/PictureFile.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
 
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -19,15 +18,15 @@ namespace {
 
 qv::TBitmap gPicture;
 
-qv::TBitmap GeneratedScreen()
-{
+qv::TBitmap GeneratedScreen() {
     // Flat areas, text-like strokes and a gradient: roughly what a desktop looks like.
     qv::TBitmap picture(3840, 2160, qv::pf24bit);
     std::mt19937 random(1);
     for (int y = 0; y < picture.Height(); ++y) {
         std::uint8_t* row = picture.ScanLine(y);
         for (int x = 0; x < picture.Width(); ++x) {
-            const bool text = (y % 18 < 11) && (x % 7 < 3) && ((x / 300 + y / 200) % 3 == 0) && (random() % 3 != 0);
+            const bool text = (y % 18 < 11) && (x % 7 < 3) && ((x / 300 + y / 200) % 3 == 0) &&
+                              (random() % 3 != 0);
             const auto shade = static_cast<std::uint8_t>(text ? 30 : 230 - (x / 64));
             row[3 * x] = shade;
             row[3 * x + 1] = static_cast<std::uint8_t>(shade - (y / 40));
@@ -37,23 +36,22 @@ qv::TBitmap GeneratedScreen()
     return picture;
 }
 
-void WriteFn(png_structp png, png_bytep data, png_size_t length)
-{
+void WriteFn(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
 
 void FlushFn(png_structp) {}
 
-std::vector<std::uint8_t> LibpngDirect(const qv::TBitmap& picture)
-{
+std::vector<std::uint8_t> LibpngDirect(const qv::TBitmap& picture) {
     std::vector<std::uint8_t> out;
     out.reserve(picture.SizeInBytes() / 2);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, WriteFn, FlushFn);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
+                 static_cast<png_uint_32>(picture.Height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 7);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_buffer_size(png, 65535);
@@ -67,8 +65,7 @@ std::vector<std::uint8_t> LibpngDirect(const qv::TBitmap& picture)
     return out;
 }
 
-std::vector<std::uint8_t> LibjpegDirect(const qv::TBitmap& picture)
-{
+std::vector<std::uint8_t> LibjpegDirect(const qv::TBitmap& picture) {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
     info.err = jpeg_std_error(&error);
@@ -84,7 +81,8 @@ std::vector<std::uint8_t> LibjpegDirect(const qv::TBitmap& picture)
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<std::uint8_t*>(picture.ScanLine(static_cast<int>(info.next_scanline)));
+        auto* row =
+            const_cast<std::uint8_t*>(picture.ScanLine(static_cast<int>(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -94,32 +92,27 @@ std::vector<std::uint8_t> LibjpegDirect(const qv::TBitmap& picture)
     return out;
 }
 
-void SavePngOurs(benchmark::State& state)
-{
+void SavePngOurs(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(qv::EncodePicture(gPicture, qv::TPictureFormat::Png));
     }
 }
-void SavePngLibpng(benchmark::State& state)
-{
+void SavePngLibpng(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(LibpngDirect(gPicture));
     }
 }
-void SaveJpegOurs(benchmark::State& state)
-{
+void SaveJpegOurs(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(qv::EncodePicture(gPicture, qv::TPictureFormat::Jpeg));
     }
 }
-void SaveJpegLibjpeg(benchmark::State& state)
-{
+void SaveJpegLibjpeg(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(LibjpegDirect(gPicture));
     }
 }
-void LoadBmp(benchmark::State& state)
-{
+void LoadBmp(benchmark::State& state) {
     const auto bytes = qv::WriteBmp(gPicture);
     for (auto _ : state) {
         benchmark::DoNotOptimize(qv::ReadBmp(bytes, "bench.bmp"));
@@ -130,8 +123,7 @@ void LoadBmp(benchmark::State& state)
 // Keeps each benchmark's time per iteration so the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             Seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
             if (run.counters.count("bytes_per_second") != 0) {
@@ -152,18 +144,18 @@ BENCHMARK(SaveJpegOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(SaveJpegLibjpeg)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(LoadBmp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const char* path = argc > 1 ? argv[1] : std::getenv("QV_BENCH_PICTURE");
     gPicture = path != nullptr ? qv::LoadPictureFile(path) : GeneratedScreen();
     gPicture.SetPixelFormat(qv::pf24bit);
-    std::cout << "picture: " << (path != nullptr ? path : "generated") << ", " << gPicture.Width() << " x "
-              << gPicture.Height() << "\n";
+    std::cout << "picture: " << (path != nullptr ? path : "generated") << ", " << gPicture.Width()
+              << " x " << gPicture.Height() << "\n";
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* peer) {
-        std::printf("%-16s / %-16s = %.3f\n", ours, peer, reporter.Seconds[ours] / reporter.Seconds[peer]);
+        std::printf("%-16s / %-16s = %.3f\n", ours, peer,
+                    reporter.Seconds[ours] / reporter.Seconds[peer]);
     };
     std::printf("\nRatios (ours / peer, lower is better; target <= 1.10):\n");
     ratio("SavePngOurs", "SavePngLibpng");

@@ -8,26 +8,22 @@ namespace qv::cli {
 
 namespace {
 
-std::vector<TCliCommand>& Table()
-{
+std::vector<TCliCommand>& Table() {
     static std::vector<TCliCommand> table;
     return table;
 }
 
-bool Contains(const std::vector<std::string>& list, const std::string& item)
-{
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 } // namespace
 
-TCliRegistration::TCliRegistration(TCliCommand command)
-{
+TCliRegistration::TCliRegistration(TCliCommand command) {
     Table().push_back(std::move(command));
 }
 
-std::vector<TCliCommand> RegisteredCommands()
-{
+std::vector<TCliCommand> RegisteredCommands() {
     auto commands = Table();
     std::stable_sort(commands.begin(), commands.end(),
                      [](const auto& a, const auto& b) { return a.Order < b.Order; });
@@ -36,8 +32,7 @@ std::vector<TCliCommand> RegisteredCommands()
 
 TCliArgs::TCliArgs(const std::vector<std::string>& arguments,
                    const std::vector<std::string>& valueOptions,
-                   const std::vector<std::string>& flagOptions)
-{
+                   const std::vector<std::string>& flagOptions) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -73,19 +68,16 @@ TCliArgs::TCliArgs(const std::vector<std::string>& arguments,
     }
 }
 
-bool TCliArgs::Has(const std::string& option) const
-{
+bool TCliArgs::Has(const std::string& option) const {
     return fOptions.count(option) != 0;
 }
 
-std::string TCliArgs::Value(const std::string& option, const std::string& fallback) const
-{
+std::string TCliArgs::Value(const std::string& option, const std::string& fallback) const {
     const auto found = fOptions.find(option);
     return found == fOptions.end() ? fallback : found->second;
 }
 
-int TCliArgs::IntValue(const std::string& option, int fallback) const
-{
+int TCliArgs::IntValue(const std::string& option, int fallback) const {
     if (!Has(option)) {
         return fallback;
     }
@@ -96,8 +88,7 @@ int TCliArgs::IntValue(const std::string& option, int fallback) const
     return *value;
 }
 
-void TCliArgs::ExpectPositional(std::size_t least, std::size_t most) const
-{
+void TCliArgs::ExpectPositional(std::size_t least, std::size_t most) const {
     if (fPositional.size() < least || fPositional.size() > most) {
         throw EUsage("wrong number of arguments");
     }

@@ -19,13 +19,17 @@ public:
 /// Options listed as flags take no value.
 class TCliArgs {
 public:
-    TCliArgs(const std::vector<std::string>& arguments, const std::vector<std::string>& valueOptions,
+    TCliArgs(const std::vector<std::string>& arguments,
+             const std::vector<std::string>& valueOptions,
              const std::vector<std::string>& flagOptions = {});
 
-    [[nodiscard]] const std::vector<std::string>& Positional() const noexcept { return fPositional; }
+    [[nodiscard]] const std::vector<std::string>& Positional() const noexcept {
+        return fPositional;
+    }
     [[nodiscard]] bool Has(const std::string& option) const;
     /// The value of an option, or `fallback` when absent.
-    [[nodiscard]] std::string Value(const std::string& option, const std::string& fallback = {}) const;
+    [[nodiscard]] std::string Value(const std::string& option,
+                                    const std::string& fallback = {}) const;
     /// The value of an option as an integer (EUsage when not an integer); `fallback` when absent.
     [[nodiscard]] int IntValue(const std::string& option, int fallback) const;
     /// Throws EUsage unless the number of positional arguments lies in [least, most].

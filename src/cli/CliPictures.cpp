@@ -4,13 +4,11 @@
 
 namespace qv::cli {
 
-TBitmap LoadInput(const std::string& path)
-{
+TBitmap LoadInput(const std::string& path) {
     return LoadPictureFile(path);
 }
 
-TPictureFormat OutputFormat(const std::string& path)
-{
+TPictureFormat OutputFormat(const std::string& path) {
     const auto format = FormatFromExtension(path);
     if (!format) {
         throw EUsage("the output's extension must be jpg, jpeg, jpe, png or bmp: " + path);
@@ -18,8 +16,7 @@ TPictureFormat OutputFormat(const std::string& path)
     return *format;
 }
 
-void SaveOutput(const TBitmap& picture, const std::string& path)
-{
+void SaveOutput(const TBitmap& picture, const std::string& path) {
     SavePictureFile(picture, path, OutputFormat(path));
 }
 

@@ -5,8 +5,7 @@
 namespace qv::cli {
 namespace {
 
-int RunConvert(const std::vector<std::string>& arguments)
-{
+int RunConvert(const std::vector<std::string>& arguments) {
     const TCliArgs args(arguments, {});
     args.ExpectPositional(2, 2);
     OutputFormat(args.Positional()[1]);

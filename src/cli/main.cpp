@@ -1,6 +1,5 @@
 // quorvane-cli: batch work on pictures with the same core as the program.
 #include "CliCommand.h"
-
 #include "core/base/Exception.h"
 
 #include <exception>
@@ -10,8 +9,7 @@
 
 namespace {
 
-void PrintHelp(std::ostream& out)
-{
+void PrintHelp(std::ostream& out) {
     out << "Usage: quorvane-cli COMMAND ARGUMENTS...\n\n"
            "Pictures are read by extension (bmp, png, jpg, jpeg, jpe; any case); the output's\n"
            "extension picks the format written. Outputs are written to a temporary file and\n"
@@ -26,8 +24,7 @@ void PrintHelp(std::ostream& out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty()) {
         PrintHelp(std::cerr);

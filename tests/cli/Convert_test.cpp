@@ -8,13 +8,11 @@
 namespace qv {
 namespace {
 
-test::TProcessResult Cli(const std::vector<std::string>& arguments)
-{
+test::TProcessResult Cli(const std::vector<std::string>& arguments) {
     return test::RunProcess(QV_CLI, arguments);
 }
 
-TEST(CliConvert, WritesTheFormatTheOutputExtensionNames)
-{
+TEST(CliConvert, WritesTheFormatTheOutputExtensionNames) {
     test::TTempFolder folder;
     const TBitmap picture = test::RandomBitmap(13, 7, pf24bit, 4);
     SavePictureFile(picture, folder.File("in.BMP"), TPictureFormat::Bmp);
@@ -27,8 +25,7 @@ TEST(CliConvert, WritesTheFormatTheOutputExtensionNames)
     EXPECT_EQ(ReadFileBytes(folder.File("OUT.JPEG")), EncodePicture(picture, TPictureFormat::Jpeg));
 }
 
-TEST(CliConvert, ABadPictureFailsWithAMessageAndLeavesTheOutputAlone)
-{
+TEST(CliConvert, ABadPictureFailsWithAMessageAndLeavesTheOutputAlone) {
     test::TTempFolder folder;
     WriteFileAtomically(folder.File("bad.bmp"), std::vector<std::uint8_t>{'B', 'M', 1, 2});
     const std::vector<std::uint8_t> old{'o', 'l', 'd'};
@@ -39,8 +36,7 @@ TEST(CliConvert, ABadPictureFailsWithAMessageAndLeavesTheOutputAlone)
     EXPECT_EQ(ReadFileBytes(folder.File("out.png")), old);
 }
 
-TEST(CliConvert, UsageErrorsExitWithTwo)
-{
+TEST(CliConvert, UsageErrorsExitWithTwo) {
     test::TTempFolder folder;
     EXPECT_EQ(Cli({"convert", "only-one.png"}).ExitCode, 2);
     EXPECT_EQ(Cli({"convert", "a.png", folder.File("b.gif")}).ExitCode, 2);
@@ -48,8 +44,7 @@ TEST(CliConvert, UsageErrorsExitWithTwo)
     EXPECT_EQ(Cli({}).ExitCode, 2);
 }
 
-TEST(Cli, HelpAndVersion)
-{
+TEST(Cli, HelpAndVersion) {
     const auto help = Cli({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Out.find("convert IN OUT"), std::string::npos);

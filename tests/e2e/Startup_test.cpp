@@ -19,16 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Windows named exactly `title` that are currently mapped.
-int VisibleWindows(const QString& title)
-{
+int VisibleWindows(const QString& title) {
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    search.start(QStringLiteral("xdotool"),
+                 {"search", "--onlyvisible", "--name", "^" + title + "$"});
     search.waitForFinished(5000);
-    return static_cast<int>(QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
+    return static_cast<int>(
+        QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
 }
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000)
-{
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
     QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired()) {
         if (condition()) {
@@ -41,28 +41,24 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000)
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (qEnvironmentVariableIsSet("QV_E2E_NO_DISPLAY")) {
             GTEST_SKIP() << "no X server";
         }
     }
     // A copy of the program in a folder of its own, so its settings file lands there.
-    std::string Install(const test::TTempFolder& folder)
-    {
+    std::string Install(const test::TTempFolder& folder) {
         const fs::path target = fs::path(folder.Path()) / "quorvane";
         fs::copy_file(fs::path(QV_BIN_DIR) / "quorvane", target);
         return target.string();
     }
-    void Stop(QProcess& process, int signal)
-    {
+    void Stop(QProcess& process, int signal) {
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(15000));
     }
 };
 
-TEST_F(StartupTest, OneInstancePerPathAndACopyElsewhereRunsBeside)
-{
+TEST_F(StartupTest, OneInstancePerPathAndACopyElsewhereRunsBeside) {
     test::TTempFolder first;
     test::TTempFolder second;
     const std::string program = Install(first);
@@ -77,7 +73,8 @@ TEST_F(StartupTest, OneInstancePerPathAndACopyElsewhereRunsBeside)
     again.start(QString::fromStdString(program), {});
     ASSERT_TRUE(again.waitForFinished(15000));
     EXPECT_EQ(again.exitCode(), 0);
-    EXPECT_EQ(VisibleWindows("QVN"), before + 1) << "a second start from the same path shows no window";
+    EXPECT_EQ(VisibleWindows("QVN"), before + 1)
+        << "a second start from the same path shows no window";
 
     QProcess beside;
     beside.start(QString::fromStdString(copy), {});
@@ -92,13 +89,14 @@ TEST_F(StartupTest, OneInstancePerPathAndACopyElsewhereRunsBeside)
     Stop(afterwards, SIGTERM);
 }
 
-TEST_F(StartupTest, TerminationSavesTheSettingsKeepingOtherKeys)
-{
+TEST_F(StartupTest, TerminationSavesTheSettingsKeepingOtherKeys) {
     test::TTempFolder folder;
     const std::string program = Install(folder);
     const std::string ini = folder.File("quorvane.ini");
-    const std::string before = "[Mine]\r\nkeep=1\r\n[Effects]\r\nsepia_depth=0x1F\r\n[Color]\r\nlight_color=255\r\n";
-    WriteFileAtomically(ini, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
+    const std::string before =
+        "[Mine]\r\nkeep=1\r\n[Effects]\r\nsepia_depth=0x1F\r\n[Color]\r\nlight_color=255\r\n";
+    WriteFileAtomically(
+        ini, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
     for (const int signal : {SIGTERM, SIGINT}) {
         QProcess running;
         running.start(QString::fromStdString(program), {});

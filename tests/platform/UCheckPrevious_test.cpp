@@ -1,25 +1,22 @@
 #include "platform/UCheckPrevious.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qv::platform {
 namespace {
 
-std::string UniqueKey()
-{
+std::string UniqueKey() {
     std::random_device device;
     return "/opt/test/" + std::to_string(device()) + "/quorvane";
 }
 
 // Runs the guard in a child process, which is what a second start is. Exit code 1 = refused.
-int StartInChild(const std::string& key, bool crashWhileRunning = false)
-{
+int StartInChild(const std::string& key, bool crashWhileRunning = false) {
     const pid_t pid = fork();
     if (pid == 0) {
         const bool refused = CheckPreviousInstance(0, 1, key);
@@ -33,8 +30,7 @@ int StartInChild(const std::string& key, bool crashWhileRunning = false)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
-TEST(CheckPreviousInstance, AdmitsOneInstancePerPathAndTheNextAfterItEnds)
-{
+TEST(CheckPreviousInstance, AdmitsOneInstancePerPathAndTheNextAfterItEnds) {
     const std::string key = UniqueKey();
     ASSERT_FALSE(CheckPreviousInstance(42, 1, key));
     EXPECT_EQ(StartInChild(key), 1) << "a second start from the same path must be refused";
@@ -47,15 +43,13 @@ TEST(CheckPreviousInstance, AdmitsOneInstancePerPathAndTheNextAfterItEnds)
     EXPECT_EQ(StartInChild(key), 0) << "after the only instance ended, a start is admitted again";
 }
 
-TEST(CheckPreviousInstance, ACrashedInstanceDoesNotBlockLaterStarts)
-{
+TEST(CheckPreviousInstance, ACrashedInstanceDoesNotBlockLaterStarts) {
     const std::string key = UniqueKey();
     EXPECT_EQ(StartInChild(key, true), 99);
     EXPECT_EQ(StartInChild(key), 0);
 }
 
-TEST(CheckPreviousInstance, AdmitsUpToMaxInstances)
-{
+TEST(CheckPreviousInstance, AdmitsUpToMaxInstances) {
     const std::string key = UniqueKey();
     ASSERT_FALSE(CheckPreviousInstance(0, 2, key));
     const pid_t pid = fork();

@@ -1,13 +1,12 @@
 #include "support/RunProcess.h"
 
+#include <array>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <array>
-#include <stdexcept>
 
 extern char** environ;
 
@@ -15,8 +14,7 @@ namespace qv::test {
 
 namespace {
 
-void Drain(int fd, std::string& sink, bool& open)
-{
+void Drain(int fd, std::string& sink, bool& open) {
     char buffer[4096];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) {
@@ -30,8 +28,7 @@ void Drain(int fd, std::string& sink, bool& open)
 } // namespace
 
 TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input)
-{
+                          const std::string& input) {
     std::array<int, 2> in{};
     std::array<int, 2> out{};
     std::array<int, 2> err{};

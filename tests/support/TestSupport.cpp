@@ -7,8 +7,7 @@
 
 namespace qv::test {
 
-TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed)
-{
+TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed) {
     TBitmap bitmap(width, height, format);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y) {
@@ -20,8 +19,7 @@ TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t s
     return bitmap;
 }
 
-::testing::AssertionResult SameBitmap(const TBitmap& expected, const TBitmap& actual)
-{
+::testing::AssertionResult SameBitmap(const TBitmap& expected, const TBitmap& actual) {
     if (expected.Width() != actual.Width() || expected.Height() != actual.Height() ||
         expected.PixelFormat() != actual.PixelFormat()) {
         return ::testing::AssertionFailure()
@@ -47,8 +45,7 @@ TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t s
     return ::testing::AssertionSuccess();
 }
 
-TTempFolder::TTempFolder()
-{
+TTempFolder::TTempFolder() {
     std::random_device device;
     for (;;) {
         auto candidate = std::filesystem::temp_directory_path() /
@@ -60,8 +57,7 @@ TTempFolder::TTempFolder()
     }
 }
 
-TTempFolder::~TTempFolder()
-{
+TTempFolder::~TTempFolder() {
     std::error_code ignored;
     std::filesystem::permissions(fPath, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);

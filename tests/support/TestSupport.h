@@ -33,14 +33,14 @@ private:
 } // namespace qv::test
 
 /// Expects `statement` to throw `type` whose what() equals `message` exactly.
-#define EXPECT_THROW_MSG(statement, type, message)                                               \
-    do {                                                                                         \
-        try {                                                                                    \
-            statement;                                                                           \
-            ADD_FAILURE() << "expected " #type " with message: " << (message);                   \
-        } catch (const type& error_) {                                                           \
-            EXPECT_EQ(std::string(error_.what()), std::string(message));                          \
-        } catch (const std::exception& other_) {                                                 \
-            ADD_FAILURE() << "expected " #type ", got another exception: " << other_.what();      \
-        }                                                                                        \
+#define EXPECT_THROW_MSG(statement, type, message)                                                 \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+            ADD_FAILURE() << "expected " #type " with message: " << (message);                     \
+        } catch (const type& error_) {                                                             \
+            EXPECT_EQ(std::string(error_.what()), std::string(message));                           \
+        } catch (const std::exception& other_) {                                                   \
+            ADD_FAILURE() << "expected " #type ", got another exception: " << other_.what();       \
+        }                                                                                          \
     } while (false)

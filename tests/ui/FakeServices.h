@@ -22,24 +22,22 @@ struct TShownMessage {
 
 class TFakeServices : public IUiServices {
 public:
-    void ShowMessage(QWidget*, TMessageKind kind, const QString& text) override
-    {
+    void ShowMessage(QWidget*, TMessageKind kind, const QString& text) override {
         Messages.push_back({kind, text});
     }
-    std::optional<QString> OpenFile(QWidget*, const TFileDialogSpec& spec) override
-    {
+    std::optional<QString> OpenFile(QWidget*, const TFileDialogSpec& spec) override {
         OpenSpecs.push_back(spec);
         return Take(OpenAnswers);
     }
-    std::optional<TSaveChoice> SaveFile(QWidget*, const TFileDialogSpec& spec) override
-    {
+    std::optional<TSaveChoice> SaveFile(QWidget*, const TFileDialogSpec& spec) override {
         SaveSpecs.push_back(spec);
         return Take(SaveAnswers);
     }
-    std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return Take(ColorAnswers); }
+    std::optional<QColor> ChooseColor(QWidget*, const QColor&) override {
+        return Take(ColorAnswers);
+    }
     std::optional<QImage> ClipboardImage() override { return Clipboard; }
-    bool SetClipboardImage(const QImage& image) override
-    {
+    bool SetClipboardImage(const QImage& image) override {
         if (!ClipboardWorks) {
             return false;
         }
@@ -47,7 +45,9 @@ public:
         return true;
     }
     void ShellOpen(const QString& target) override { Opened.push_back(target); }
-    void StartProgram(const QString& program, const QStringList&) override { Started.push_back(program); }
+    void StartProgram(const QString& program, const QStringList&) override {
+        Started.push_back(program);
+    }
     void OpenFolderAndSelect(const QString& file) override { Selected.push_back(file); }
     void OpenInPaintProgram(const QString& file) override { Painted.push_back(file); }
     void Wait(int milliseconds) override { Waits.push_back(milliseconds); }
@@ -68,8 +68,7 @@ public:
 
 private:
     template <typename T>
-    static std::optional<T> Take(std::deque<std::optional<T>>& answers)
-    {
+    static std::optional<T> Take(std::deque<std::optional<T>>& answers) {
         std::optional<T> answer;
         if (!answers.empty()) {
             answer = std::move(answers.front());

@@ -1,5 +1,4 @@
 #include "FakeServices.h"
-
 #include "core/app/TSettings.h"
 #include "core/base/FileIO.h"
 #include "core/image/PictureFile.h"
@@ -20,16 +19,14 @@ namespace {
 
 class TForm1Test : public ::testing::Test {
 protected:
-    std::unique_ptr<TForm1> Open()
-    {
+    std::unique_ptr<TForm1> Open() {
         return std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services);
     }
     test::TTempFolder Folder;
     test::TFakeServices Services;
 };
 
-TEST_F(TForm1Test, StartsCollapsedWithTheGeneralPageAndTheAmountsInTheEffectList)
-{
+TEST_F(TForm1Test, StartsCollapsedWithTheGeneralPageAndTheAmountsInTheEffectList) {
     const auto form = Open();
     EXPECT_EQ(form->windowTitle(), "QVN");
     EXPECT_EQ(form->width(), 151);
@@ -45,30 +42,28 @@ TEST_F(TForm1Test, StartsCollapsedWithTheGeneralPageAndTheAmountsInTheEffectList
     EXPECT_TRUE(form->FolderWritable());
 }
 
-TEST_F(TForm1Test, WarnsOnceAndSavesNothingWhenAProbeFileIsInTheWay)
-{
+TEST_F(TForm1Test, WarnsOnceAndSavesNothingWhenAProbeFileIsInTheWay) {
     WriteFileAtomically(Folder.File("chk.tmp"), std::vector<std::uint8_t>{'x'});
     auto form = Open();
     ASSERT_EQ(Services.Messages.size(), 1u);
     EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Warning);
-    EXPECT_EQ(Services.Messages[0].Text,
-              "Quorvane has determined that the installation directory is not writable.\r\nYou do not "
-              "have permission to write to the directory or the directory is read-only.\r\n"
-              "Configuration settings will not be saved.");
+    EXPECT_EQ(
+        Services.Messages[0].Text,
+        "Quorvane has determined that the installation directory is not writable.\r\nYou do not "
+        "have permission to write to the directory or the directory is read-only.\r\n"
+        "Configuration settings will not be saved.");
     form->close();
     EXPECT_FALSE(std::filesystem::exists(Folder.File("quorvane.ini")));
 }
 
-TEST_F(TForm1Test, CloseWritesTheSettingsFile)
-{
+TEST_F(TForm1Test, CloseWritesTheSettingsFile) {
     auto form = Open();
     form->Settings().sepia_depth = 45;
     form->close();
     EXPECT_EQ(LoadSettings(Folder.File("quorvane.ini")).sepia_depth, 45);
 }
 
-TEST_F(TForm1Test, LoadInTheStartWindowExpandsTheCanvas)
-{
+TEST_F(TForm1Test, LoadInTheStartWindowExpandsTheCanvas) {
     const TBitmap picture = test::RandomBitmap(40, 30, pf24bit, 5);
     SavePictureFile(picture, Folder.File("in.png"), TPictureFormat::Png);
     auto form = Open();
@@ -83,8 +78,7 @@ TEST_F(TForm1Test, LoadInTheStartWindowExpandsTheCanvas)
     EXPECT_FALSE(form->ButtonOpenFull->isVisibleTo(form.get()));
 }
 
-TEST_F(TForm1Test, ErrorsOfCommandsReachTheErrorBoxAndTheImageStays)
-{
+TEST_F(TForm1Test, ErrorsOfCommandsReachTheErrorBoxAndTheImageStays) {
     WriteFileAtomically(Folder.File("bad.png"), std::vector<std::uint8_t>{1, 2, 3});
     auto form = Open();
     const TBitmap before = form->Document().Current();
@@ -96,8 +90,7 @@ TEST_F(TForm1Test, ErrorsOfCommandsReachTheErrorBoxAndTheImageStays)
     EXPECT_TRUE(test::SameBitmap(before, form->Document().Current()));
 }
 
-TEST_F(TForm1Test, PasteTakesOnlyPictures)
-{
+TEST_F(TForm1Test, PasteTakesOnlyPictures) {
     auto form = Open();
     QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form->windowTitle(), "QVN") << "nothing on the clipboard: nothing happens";
@@ -107,8 +100,7 @@ TEST_F(TForm1Test, PasteTakesOnlyPictures)
     EXPECT_EQ(form->windowTitle(), " Quorvane   version 5.0.3");
 }
 
-TEST_F(TForm1Test, SaveUsesTheChosenFilterNotTheExtensionAndConvertsTo24Bits)
-{
+TEST_F(TForm1Test, SaveUsesTheChosenFilterNotTheExtensionAndConvertsTo24Bits) {
     auto form = Open();
     form->InstallNewImage(test::RandomBitmap(6, 5, pf32bit, 8));
     const std::string target = Folder.File("picture.jpg");
@@ -122,8 +114,7 @@ TEST_F(TForm1Test, SaveUsesTheChosenFilterNotTheExtensionAndConvertsTo24Bits)
     EXPECT_EQ(form->Document().Current().PixelFormat(), pf24bit);
 }
 
-TEST_F(TForm1Test, CopyWithCtrlAndShiftAndReportsAClipboardFailure)
-{
+TEST_F(TForm1Test, CopyWithCtrlAndShiftAndReportsAClipboardFailure) {
     auto form = Open();
     QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(Services.Clipboard.has_value());
@@ -137,8 +128,7 @@ TEST_F(TForm1Test, CopyWithCtrlAndShiftAndReportsAClipboardFailure)
     EXPECT_EQ(Services.Messages[0].Text, "Cannot open clipboard");
 }
 
-TEST_F(TForm1Test, ClearNotesCyclesThroughTheFourSuits)
-{
+TEST_F(TForm1Test, ClearNotesCyclesThroughTheFourSuits) {
     auto form = Open();
     form->Memo1->setPlainText("note");
     QString shown;
@@ -150,8 +140,7 @@ TEST_F(TForm1Test, ClearNotesCyclesThroughTheFourSuits)
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 }
 
-TEST_F(TForm1Test, EditOrPrintWritesTheBitmapBesideTheProgramAndOpensIt)
-{
+TEST_F(TForm1Test, EditOrPrintWritesTheBitmapBesideTheProgramAndOpensIt) {
     auto form = Open();
     form->ButtonPrint->click();
     const TBitmap written = LoadPictureFile(Folder.File("temp_image.bmp"));
@@ -160,8 +149,7 @@ TEST_F(TForm1Test, EditOrPrintWritesTheBitmapBesideTheProgramAndOpensIt)
     EXPECT_TRUE(Services.Opened[0].endsWith("temp_image.bmp"));
 }
 
-TEST_F(TForm1Test, OriginalImageAndCanvasToggle)
-{
+TEST_F(TForm1Test, OriginalImageAndCanvasToggle) {
     auto form = Open();
     const TBitmap placeholder = form->Document().Current();
     form->ReplaceCurrentImage(test::RandomBitmap(3, 3, pf24bit, 1));
@@ -179,8 +167,7 @@ TEST_F(TForm1Test, OriginalImageAndCanvasToggle)
     EXPECT_TRUE(form->Panel1->isVisibleTo(form.get()));
 }
 
-TEST_F(TForm1Test, LaunchesUseTheProgramFolderAndTheSettings)
-{
+TEST_F(TForm1Test, LaunchesUseTheProgramFolderAndTheSettings) {
     auto form = Open();
     form->BitBtnMag->click();
     ASSERT_EQ(Services.Started.size(), 1u);

@@ -7,8 +7,7 @@ namespace qv {
 namespace {
 
 // Parses "r,g,b;" at the start of `text`; returns the number of characters used, 0 if malformed.
-std::size_t ParseColor(std::string_view text, std::array<int, 3>& rgb)
-{
+std::size_t ParseColor(std::string_view text, std::array<int, 3>& rgb) {
     std::size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         const char* begin = text.data() + at;
@@ -31,8 +30,7 @@ std::size_t ParseColor(std::string_view text, std::array<int, 3>& rgb)
 
 } // namespace
 
-TCreditLine ParseCreditLine(std::string_view line)
-{
+TCreditLine ParseCreditLine(std::string_view line) {
     TCreditLine result;
     while (line.size() >= 2 && line[0] == '&') {
         if (line[1] == 'b') {

@@ -14,13 +14,11 @@ struct TRgb {
     double B;
 };
 
-TRgb Mix(TRgb a, TRgb b, double t)
-{
+TRgb Mix(TRgb a, TRgb b, double t) {
     return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t};
 }
 
-TRgb SceneAt(int x, int y)
-{
+TRgb SceneAt(int x, int y) {
     const double fx = x / 200.0;
     const double fy = y / 168.0;
     const double farHill = 0.52 - 0.06 * std::sin(fx * 7.0 + 1.0) - 0.03 * std::sin(fx * 17.0);
@@ -52,8 +50,7 @@ TRgb SceneAt(int x, int y)
 
 } // namespace
 
-TBitmap MakePlaceholderPicture()
-{
+TBitmap MakePlaceholderPicture() {
     TBitmap picture(200, 168, pf24bit);
     for (int y = 0; y < 168; ++y) {
         std::uint8_t* row = picture.ScanLine(y);

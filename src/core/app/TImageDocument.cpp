@@ -4,37 +4,30 @@ namespace qv {
 
 TImageDocument::TImageDocument(const TBitmap& placeholder)
     : fCurrent(placeholder)
-    , fOriginal(placeholder)
-{
-}
+    , fOriginal(placeholder) {}
 
-void TImageDocument::InstallNewImage(const TBitmap& image)
-{
+void TImageDocument::InstallNewImage(const TBitmap& image) {
     fCurrent = image;
     fOriginal = fCurrent;
     fHint = "Here is your image.";
     fOriginalButtonVisible = false;
 }
 
-void TImageDocument::ReplaceCurrentImage(TBitmap image)
-{
+void TImageDocument::ReplaceCurrentImage(TBitmap image) {
     fCurrent = std::move(image);
     fOriginalButtonVisible = true;
 }
 
-void TImageDocument::SetCurrentImage(TBitmap image)
-{
+void TImageDocument::SetCurrentImage(TBitmap image) {
     fCurrent = std::move(image);
 }
 
-void TImageDocument::ButtonOriginalClick()
-{
+void TImageDocument::ButtonOriginalClick() {
     fOriginalButtonVisible = false;
     fCurrent = fOriginal;
 }
 
-void TImageDocument::ConvertCurrentTo24Bit()
-{
+void TImageDocument::ConvertCurrentTo24Bit() {
     fCurrent.SetPixelFormat(pf24bit);
 }
 

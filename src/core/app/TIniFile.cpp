@@ -7,8 +7,7 @@ namespace qv {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text)
-{
+std::string_view TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
         return {};
@@ -17,8 +16,7 @@ std::string_view TrimBlanks(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-bool SameText(std::string_view a, std::string_view b)
-{
+bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
@@ -27,8 +25,7 @@ bool SameText(std::string_view a, std::string_view b)
 
 } // namespace
 
-TIniFile TIniFile::Parse(std::string_view text)
-{
+TIniFile TIniFile::Parse(std::string_view text) {
     TIniFile ini;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -42,7 +39,8 @@ TIniFile TIniFile::Parse(std::string_view text)
         if (!trimmed.empty() && trimmed.front() == '[') {
             const auto close = trimmed.find(']');
             line.IsSection = true;
-            line.Section = std::string(TrimBlanks(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+            line.Section = std::string(TrimBlanks(trimmed.substr(
+                1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
         } else if (!trimmed.empty() && trimmed.front() != ';') {
             const auto equals = trimmed.find('=');
             if (equals != std::string_view::npos) {
@@ -63,8 +61,7 @@ TIniFile TIniFile::Parse(std::string_view text)
     return ini;
 }
 
-std::optional<std::size_t> TIniFile::FindSection(std::string_view section) const
-{
+std::optional<std::size_t> TIniFile::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < fLines.size(); ++i) {
         if (fLines[i].IsSection && SameText(fLines[i].Section, section)) {
             return i;
@@ -74,8 +71,7 @@ std::optional<std::size_t> TIniFile::FindSection(std::string_view section) const
 }
 
 std::optional<std::string> TIniFile::Read(std::string_view section, std::string_view key,
-                                          std::size_t maxLength) const
-{
+                                          std::size_t maxLength) const {
     const auto header = FindSection(section);
     if (!header) {
         return std::nullopt;
@@ -94,8 +90,7 @@ std::optional<std::string> TIniFile::Read(std::string_view section, std::string_
     return std::nullopt;
 }
 
-void TIniFile::Write(std::string_view section, std::string_view key, std::string_view value)
-{
+void TIniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
     std::string text(key);
     text.append("=").append(value);
     TLine line{std::move(text), std::string(key), false, true};
@@ -120,8 +115,7 @@ void TIniFile::Write(std::string_view section, std::string_view key, std::string
     fLines.insert(fLines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
 }
 
-std::string TIniFile::Text() const
-{
+std::string TIniFile::Text() const {
     std::string text;
     for (const auto& line : fLines) {
         text += line.Text;

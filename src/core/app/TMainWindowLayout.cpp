@@ -2,8 +2,7 @@
 
 namespace qv {
 
-void TMainWindowLayout::Collapse()
-{
+void TMainWindowLayout::Collapse() {
     fFullCaption = fCaption;
     fCaption = CollapsedCaption;
     fImagePanelVisible = false;
@@ -11,8 +10,7 @@ void TMainWindowLayout::Collapse()
     fClientWidth = StartPanelWidth;
 }
 
-void TMainWindowLayout::ShowFullWindow()
-{
+void TMainWindowLayout::ShowFullWindow() {
     if (fCaption == CollapsedCaption) {
         fCaption = fFullCaption;
     }
@@ -23,8 +21,7 @@ void TMainWindowLayout::ShowFullWindow()
     fControlPanelVisible = true;
 }
 
-void TMainWindowLayout::ButtonExpConClick()
-{
+void TMainWindowLayout::ButtonExpConClick() {
     if (fStartPanelVisible) {
         fStartPanelVisible = false;
         fImagePanelWidth = ExpandedImageWidth;
@@ -36,8 +33,7 @@ void TMainWindowLayout::ButtonExpConClick()
     }
 }
 
-void TMainWindowLayout::ExpandCanvasIfContracted()
-{
+void TMainWindowLayout::ExpandCanvasIfContracted() {
     if (fStartPanelVisible) {
         ButtonExpConClick();
     }

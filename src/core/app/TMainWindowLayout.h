@@ -46,8 +46,7 @@ public:
     [[nodiscard]] bool CanvasExpanded() const noexcept { return !fStartPanelVisible; }
     [[nodiscard]] int ImagePanelWidth() const noexcept { return fImagePanelWidth; }
     [[nodiscard]] int EffectsBoxLeft() const noexcept { return fEffectsBoxLeft; }
-    [[nodiscard]] const char* ToggleText() const noexcept
-    {
+    [[nodiscard]] const char* ToggleText() const noexcept {
         return fStartPanelVisible ? "Expand Canvas" : "Contract Canvas";
     }
 

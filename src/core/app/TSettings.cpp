@@ -17,8 +17,7 @@ constexpr const char* DefaultHostAddress = "https://imgur.com/";
 
 } // namespace
 
-const std::vector<TSettingKey>& SettingKeys()
-{
+const std::vector<TSettingKey>& SettingKeys() {
     // clang-format off
     static const std::vector<TSettingKey> keys{
         {"Hosting", "URL_name",      &TSettings::URL_name,      DefaultHostName},
@@ -37,28 +36,26 @@ const std::vector<TSettingKey>& SettingKeys()
     return keys;
 }
 
-TSettings DefaultSettings()
-{
+TSettings DefaultSettings() {
     TSettings settings;
     for (const auto& key : SettingKeys()) {
         if (const auto* text = std::get_if<std::string TSettings::*>(&key.Field)) {
-            settings.**text = std::get<const char*>(key.Default);
+            settings.** text = std::get<const char*>(key.Default);
         } else {
-            settings.*std::get<std::int32_t TSettings::*>(key.Field) = std::get<std::int32_t>(key.Default);
+            settings.*std::get<std::int32_t TSettings::*>(key.Field) =
+                std::get<std::int32_t>(key.Default);
         }
     }
     return settings;
 }
 
-std::filesystem::path SettingsPathFor(const std::filesystem::path& executable)
-{
+std::filesystem::path SettingsPathFor(const std::filesystem::path& executable) {
     auto path = executable;
     path.replace_extension(".ini");
     return path;
 }
 
-std::int32_t ReadIntegerSetting(std::string_view text, std::int32_t fallback)
-{
+std::int32_t ReadIntegerSetting(std::string_view text, std::int32_t fallback) {
     std::string value(text);
     if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
         value.replace(0, 2, "$");
@@ -66,14 +63,13 @@ std::int32_t ReadIntegerSetting(std::string_view text, std::int32_t fallback)
     return TryStrToInt(value).value_or(fallback);
 }
 
-TSettings ParseSettings(std::string_view iniText)
-{
+TSettings ParseSettings(std::string_view iniText) {
     const TIniFile ini = TIniFile::Parse(iniText);
     TSettings settings;
     for (const auto& key : SettingKeys()) {
         const auto stored = ini.Read(key.Section, key.Key, 2047);
         if (const auto* text = std::get_if<std::string TSettings::*>(&key.Field)) {
-            settings.**text = stored ? *stored : std::get<const char*>(key.Default);
+            settings.** text = stored ? *stored : std::get<const char*>(key.Default);
         } else {
             const auto fallback = std::get<std::int32_t>(key.Default);
             settings.*std::get<std::int32_t TSettings::*>(key.Field) =
@@ -83,23 +79,22 @@ TSettings ParseSettings(std::string_view iniText)
     return settings;
 }
 
-TSettings LoadSettings(const std::filesystem::path& iniPath)
-{
+TSettings LoadSettings(const std::filesystem::path& iniPath) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(iniPath, ec)) {
         return DefaultSettings();
     }
     try {
         const auto bytes = ReadFileBytes(iniPath);
-        return ParseSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return ParseSettings(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const std::exception&) {
         // An unreadable file reads like an absent one: every key takes its default.
         return DefaultSettings();
     }
 }
 
-std::string MergeSettings(std::string_view iniText, const TSettings& settings)
-{
+std::string MergeSettings(std::string_view iniText, const TSettings& settings) {
     TIniFile ini = TIniFile::Parse(iniText);
     for (const auto& key : SettingKeys()) {
         if (const auto* text = std::get_if<std::string TSettings::*>(&key.Field)) {
@@ -112,8 +107,7 @@ std::string MergeSettings(std::string_view iniText, const TSettings& settings)
     return ini.Text();
 }
 
-void SaveSettings(const std::filesystem::path& iniPath, const TSettings& settings)
-{
+void SaveSettings(const std::filesystem::path& iniPath, const TSettings& settings) {
     std::string existing;
     std::error_code ec;
     if (std::filesystem::is_regular_file(iniPath, ec)) {
@@ -121,11 +115,11 @@ void SaveSettings(const std::filesystem::path& iniPath, const TSettings& setting
         existing.assign(bytes.begin(), bytes.end());
     }
     const std::string text = MergeSettings(existing, settings);
-    WriteFileAtomically(iniPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    WriteFileAtomically(iniPath,
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool FolderIsWritable(const std::filesystem::path& folder)
-{
+bool FolderIsWritable(const std::filesystem::path& folder) {
     const auto probe = folder / "chk.tmp";
     // "x": create a new file only; an existing chk.tmp fails the probe and is not ours to delete.
     std::FILE* file = std::fopen(PathText(probe).c_str(), "wbx");

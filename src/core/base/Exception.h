@@ -11,9 +11,7 @@ namespace qv {
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
+        : std::runtime_error(message) {}
     /// The message text, as the error box shows it.
     [[nodiscard]] std::string Message() const { return what(); }
 };

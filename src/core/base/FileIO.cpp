@@ -12,27 +12,23 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-std::string PathText(const fs::path& path)
-{
+std::string PathText(const fs::path& path) {
     const auto text = path.u8string();
     return {reinterpret_cast<const char*>(text.data()), text.size()};
 }
 
 namespace {
 
-std::string Reason()
-{
+std::string Reason() {
     const int code = errno;
     return code != 0 ? std::string(std::strerror(code)) : std::string("Input/output error");
 }
 
-[[noreturn]] void ThrowCannotCreate(const fs::path& path, const std::string& reason)
-{
+[[noreturn]] void ThrowCannotCreate(const fs::path& path, const std::string& reason) {
     throw EFileError("Cannot create file \"" + PathText(path) + "\". " + reason);
 }
 
-fs::path TemporarySibling(const fs::path& path)
-{
+fs::path TemporarySibling(const fs::path& path) {
     // A random suffix keeps concurrent writers of the same target apart.
     std::random_device device;
     const auto suffix = std::to_string(device()) + std::to_string(device());
@@ -45,8 +41,7 @@ fs::path TemporarySibling(const fs::path& path)
 
 } // namespace
 
-std::vector<std::uint8_t> ReadFileBytes(const fs::path& path)
-{
+std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
@@ -67,8 +62,7 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path)
 
 void WriteFileAtomically(
     const fs::path& path,
-    const std::function<void(const std::function<void(const void*, std::size_t)>&)>& produce)
-{
+    const std::function<void(const std::function<void(const void*, std::size_t)>&)>& produce) {
     const fs::path temporary = TemporarySibling(path);
     errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -101,8 +95,7 @@ void WriteFileAtomically(
     }
 }
 
-void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes)
-{
+void WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
     WriteFileAtomically(path, [bytes](const auto& append) { append(bytes.data(), bytes.size()); });
 }
 

@@ -2,8 +2,7 @@
 
 namespace qv {
 
-void SecureWipe(void* data, std::size_t size) noexcept
-{
+void SecureWipe(void* data, std::size_t size) noexcept {
     auto* bytes = static_cast<volatile unsigned char*>(data);
     for (std::size_t i = 0; i < size; ++i) {
         bytes[i] = 0;

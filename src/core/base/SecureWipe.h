@@ -11,8 +11,7 @@ void SecureWipe(void* data, std::size_t size) noexcept;
 
 /// Wipes an object's bytes in place (for fixed arrays and plain structs of key material).
 template <typename T>
-void SecureWipeObject(T& object) noexcept
-{
+void SecureWipeObject(T& object) noexcept {
     SecureWipe(&object, sizeof(T));
 }
 

@@ -8,8 +8,7 @@ namespace qv {
 
 namespace {
 
-int HexDigit(char c) noexcept
-{
+int HexDigit(char c) noexcept {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -24,8 +23,7 @@ int HexDigit(char c) noexcept
 
 } // namespace
 
-std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept
-{
+std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
@@ -42,7 +40,8 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept
     } else if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hex = true;
         i += 2;
     }
@@ -51,7 +50,8 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept
     }
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int digit =
+            hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0) {
             return std::nullopt;
         }
@@ -75,16 +75,14 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-std::int32_t StrToInt(std::string_view text)
-{
+std::int32_t StrToInt(std::string_view text) {
     if (const auto value = TryStrToInt(text)) {
         return *value;
     }
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-std::string_view Trim(std::string_view text) noexcept
-{
+std::string_view Trim(std::string_view text) noexcept {
     std::size_t first = 0;
     while (first < text.size() && static_cast<unsigned char>(text[first]) <= ' ') {
         ++first;

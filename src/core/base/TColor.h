@@ -16,16 +16,15 @@ struct TColorBytes {
 };
 
 /// Splits a TColor into its blue, green and red bytes by the bit fields above.
-constexpr TColorBytes SplitColor(TColor color) noexcept
-{
+constexpr TColorBytes SplitColor(TColor color) noexcept {
     const auto bits = static_cast<std::uint32_t>(color);
     return {static_cast<std::uint8_t>((bits >> 16) & 0xFFu),
-            static_cast<std::uint8_t>((bits >> 8) & 0xFFu), static_cast<std::uint8_t>(bits & 0xFFu)};
+            static_cast<std::uint8_t>((bits >> 8) & 0xFFu),
+            static_cast<std::uint8_t>(bits & 0xFFu)};
 }
 
 /// Builds a TColor from red, green and blue bytes.
-constexpr TColor RGBColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) noexcept
-{
+constexpr TColor RGBColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) noexcept {
     return static_cast<TColor>(static_cast<std::uint32_t>(red) |
                                (static_cast<std::uint32_t>(green) << 8) |
                                (static_cast<std::uint32_t>(blue) << 16));

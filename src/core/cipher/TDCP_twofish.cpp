@@ -299,8 +299,7 @@ void StoreBlock(std::uint8_t* p, const std::uint32_t* w) {
 /// 0) is the key stream; CV moves one byte towards index 0, which in little-endian words is a
 /// right shift carrying the next word's low byte in, and takes the ciphertext byte at index 15.
 void Cfb8(const TSbox& sbox, const TSubKeys& K, std::array<std::uint8_t, 16>& CV,
-          const std::uint8_t* in, std::uint8_t* out, std::size_t size, bool encrypting)
-{
+          const std::uint8_t* in, std::uint8_t* out, std::size_t size, bool encrypting) {
     std::uint32_t cv[4];
     LoadBlock(CV.data(), cv);
     for (std::size_t i = 0; i < size; ++i) {
@@ -321,15 +320,13 @@ void Cfb8(const TSbox& sbox, const TSubKeys& K, std::array<std::uint8_t, 16>& CV
 
 } // namespace
 
-void TDCP_twofish::EncryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size)
-{
+void TDCP_twofish::EncryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) {
     CheckInitialized();
     Cfb8(sbox, SubKeys, CV, static_cast<const std::uint8_t*>(Indata),
          static_cast<std::uint8_t*>(Outdata), Size, true);
 }
 
-void TDCP_twofish::DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size)
-{
+void TDCP_twofish::DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) {
     CheckInitialized();
     Cfb8(sbox, SubKeys, CV, static_cast<const std::uint8_t*>(Indata),
          static_cast<std::uint8_t*>(Outdata), Size, false);

@@ -22,30 +22,24 @@ class TReader {
 public:
     TReader(std::span<const std::uint8_t> bytes, std::string_view name)
         : fBytes(bytes)
-        , fName(name)
-    {
-    }
+        , fName(name) {}
 
-    [[noreturn]] void Fail(const std::string& problem) const
-    {
+    [[noreturn]] void Fail(const std::string& problem) const {
         throw EInvalidGraphic("Invalid bitmap file \"" + std::string(fName) + "\": " + problem);
     }
 
-    void Need(std::size_t offset, std::size_t count, const char* what) const
-    {
+    void Need(std::size_t offset, std::size_t count, const char* what) const {
         if (offset > fBytes.size() || count > fBytes.size() - offset) {
             Fail(std::string("the file ends inside the ") + what);
         }
     }
 
-    [[nodiscard]] std::uint16_t U16(std::size_t offset) const
-    {
+    [[nodiscard]] std::uint16_t U16(std::size_t offset) const {
         Need(offset, 2, "header");
         return static_cast<std::uint16_t>(fBytes[offset] | (fBytes[offset + 1] << 8));
     }
 
-    [[nodiscard]] std::uint32_t U32(std::size_t offset) const
-    {
+    [[nodiscard]] std::uint32_t U32(std::size_t offset) const {
         Need(offset, 4, "header");
         return static_cast<std::uint32_t>(fBytes[offset]) |
                (static_cast<std::uint32_t>(fBytes[offset + 1]) << 8) |
@@ -53,8 +47,7 @@ public:
                (static_cast<std::uint32_t>(fBytes[offset + 3]) << 24);
     }
 
-    [[nodiscard]] std::int32_t I32(std::size_t offset) const
-    {
+    [[nodiscard]] std::int32_t I32(std::size_t offset) const {
         return static_cast<std::int32_t>(U32(offset));
     }
 
@@ -79,8 +72,7 @@ struct THeader {
     std::size_t DataOffset = 0;
 };
 
-THeader ReadHeader(const TReader& in)
-{
+THeader ReadHeader(const TReader& in) {
     if (in.Bytes().size() < 14 + 12 || in.U16(0) != 0x4D42) {
         in.Fail("not a Windows bitmap");
     }
@@ -139,8 +131,7 @@ THeader ReadHeader(const TReader& in)
     return h;
 }
 
-TPixelFormat FormatFor(const TReader& in, const THeader& h)
-{
+TPixelFormat FormatFor(const TReader& in, const THeader& h) {
     switch (h.Bits) {
     case 1:
         return pf1bit;
@@ -159,8 +150,7 @@ TPixelFormat FormatFor(const TReader& in, const THeader& h)
     }
 }
 
-void CheckCompression(const TReader& in, const THeader& h)
-{
+void CheckCompression(const TReader& in, const THeader& h) {
     const bool ok = (h.Compression == BI_RGB) ||
                     (h.Compression == BI_RLE8 && h.Bits == 8 && !h.TopDown) ||
                     (h.Compression == BI_RLE4 && h.Bits == 4 && !h.TopDown) ||
@@ -180,8 +170,7 @@ void CheckCompression(const TReader& in, const THeader& h)
     }
 }
 
-std::vector<TPaletteEntry> ReadPalette(const TReader& in, const THeader& h)
-{
+std::vector<TPaletteEntry> ReadPalette(const TReader& in, const THeader& h) {
     const std::uint32_t maximum = 1u << h.Bits;
     std::uint32_t count = h.PaletteCount == 0 ? maximum : h.PaletteCount;
     if (count > maximum) {
@@ -198,8 +187,7 @@ std::vector<TPaletteEntry> ReadPalette(const TReader& in, const THeader& h)
     return palette;
 }
 
-void ReadUncompressed(const TReader& in, const THeader& h, TBitmap& bitmap)
-{
+void ReadUncompressed(const TReader& in, const THeader& h, TBitmap& bitmap) {
     const std::size_t fileStride = DibStride(h.Width, h.Bits);
     const auto rows = static_cast<std::size_t>(h.Height);
     in.Need(h.DataOffset, fileStride * (rows - 1) + bitmap.RowBytes(), "pixel data");
@@ -211,8 +199,7 @@ void ReadUncompressed(const TReader& in, const THeader& h, TBitmap& bitmap)
     }
 }
 
-void SetIndex(TBitmap& bitmap, int bits, std::int64_t x, int y, unsigned index)
-{
+void SetIndex(TBitmap& bitmap, int bits, std::int64_t x, int y, unsigned index) {
     std::uint8_t* row = bitmap.ScanLine(y);
     if (bits == 8) {
         row[x] = static_cast<std::uint8_t>(index);
@@ -224,8 +211,7 @@ void SetIndex(TBitmap& bitmap, int bits, std::int64_t x, int y, unsigned index)
 }
 
 // Run-length decoding; pixels the runs skip keep index 0, as the platform leaves them.
-void ReadRle(const TReader& in, const THeader& h, TBitmap& bitmap)
-{
+void ReadRle(const TReader& in, const THeader& h, TBitmap& bitmap) {
     const auto bytes = in.Bytes();
     std::size_t at = h.DataOffset;
     std::int64_t x = 0;
@@ -280,26 +266,28 @@ void ReadRle(const TReader& in, const THeader& h, TBitmap& bitmap)
 // Refuses files whose pixel data cannot fill the picture before anything is allocated: an
 // uncompressed picture needs all its rows; a run-length one may skip pixels, but a few bytes may
 // not claim a huge picture.
-void CheckDataSize(const TReader& in, const THeader& h)
-{
-    const std::size_t available = h.DataOffset < in.Bytes().size() ? in.Bytes().size() - h.DataOffset : 0;
+void CheckDataSize(const TReader& in, const THeader& h) {
+    const std::size_t available =
+        h.DataOffset < in.Bytes().size() ? in.Bytes().size() - h.DataOffset : 0;
     if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
-        const auto pixels = static_cast<std::uint64_t>(h.Width) * static_cast<std::uint64_t>(h.Height);
+        const auto pixels =
+            static_cast<std::uint64_t>(h.Width) * static_cast<std::uint64_t>(h.Height);
         if (pixels > (std::uint64_t{1} << 20) + static_cast<std::uint64_t>(available) * 65536u) {
-            in.Fail("the pixel data is too short for a picture of " + std::to_string(h.Width) + " x " +
-                    std::to_string(h.Height) + " pixels");
+            in.Fail("the pixel data is too short for a picture of " + std::to_string(h.Width) +
+                    " x " + std::to_string(h.Height) + " pixels");
         }
         return;
     }
     const std::size_t fileStride = DibStride(h.Width, h.Bits);
-    const std::size_t rowBytes = (static_cast<std::size_t>(h.Width) * static_cast<std::size_t>(h.Bits) + 7u) / 8u;
-    in.Need(h.DataOffset, fileStride * (static_cast<std::size_t>(h.Height) - 1) + rowBytes, "pixel data");
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(h.Width) * static_cast<std::size_t>(h.Bits) + 7u) / 8u;
+    in.Need(h.DataOffset, fileStride * (static_cast<std::size_t>(h.Height) - 1) + rowBytes,
+            "pixel data");
 }
 
 } // namespace
 
-TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name)
-{
+TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name) {
     const TReader in(bytes, name);
     const THeader h = ReadHeader(in);
     const TPixelFormat format = FormatFor(in, h);
@@ -356,14 +344,12 @@ TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name)
 
 namespace {
 
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
-{
+void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     out[at] = static_cast<std::uint8_t>(value);
     out[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
-{
+void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
@@ -371,8 +357,7 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
 
 } // namespace
 
-std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap)
-{
+std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap) {
     if (bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit) {
         TBitmap converted = bitmap;
         converted.SetPixelFormat(pf24bit);

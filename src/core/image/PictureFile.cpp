@@ -12,8 +12,7 @@
 
 namespace qv {
 
-std::optional<TPictureFormat> FormatFromExtension(const std::filesystem::path& path)
-{
+std::optional<TPictureFormat> FormatFromExtension(const std::filesystem::path& path) {
     std::string extension = PathText(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -30,8 +29,7 @@ std::optional<TPictureFormat> FormatFromExtension(const std::filesystem::path& p
 }
 
 TBitmap DecodePicture(std::span<const std::uint8_t> bytes, TPictureFormat format,
-                      std::string_view name)
-{
+                      std::string_view name) {
     switch (format) {
     case TPictureFormat::Bmp:
         return ReadBmp(bytes, name);
@@ -43,8 +41,7 @@ TBitmap DecodePicture(std::span<const std::uint8_t> bytes, TPictureFormat format
     throw EInvalidGraphic("Unknown picture format");
 }
 
-TBitmap LoadPictureFile(const std::filesystem::path& path)
-{
+TBitmap LoadPictureFile(const std::filesystem::path& path) {
     const auto format = FormatFromExtension(path);
     if (!format) {
         throw EInvalidGraphic("Unknown picture file extension (" + PathText(path.extension()) +
@@ -54,8 +51,7 @@ TBitmap LoadPictureFile(const std::filesystem::path& path)
     return DecodePicture(bytes, *format, PathText(path));
 }
 
-std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, TPictureFormat format)
-{
+std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, TPictureFormat format) {
     switch (format) {
     case TPictureFormat::Bmp:
         return WriteBmp(bitmap.PixelFormat() == pf24bit ? bitmap : [&] {
@@ -72,8 +68,7 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, TPictureFormat fo
 }
 
 void SavePictureFile(const TBitmap& bitmap, const std::filesystem::path& path,
-                     TPictureFormat format)
-{
+                     TPictureFormat format) {
     const auto bytes = EncodePicture(bitmap, format);
     WriteFileAtomically(path, bytes);
 }

@@ -8,8 +8,7 @@
 
 namespace qv {
 
-int BitsPerPixel(TPixelFormat format) noexcept
-{
+int BitsPerPixel(TPixelFormat format) noexcept {
     switch (format) {
     case pf1bit:
         return 1;
@@ -28,25 +27,22 @@ int BitsPerPixel(TPixelFormat format) noexcept
     return 24;
 }
 
-std::size_t DibStride(std::int64_t width, int bitsPerPixel) noexcept
-{
+std::size_t DibStride(std::int64_t width, int bitsPerPixel) noexcept {
     const auto bits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel);
     return static_cast<std::size_t>(((bits + 31u) / 32u) * 4u);
 }
 
-TBitmap::TBitmap(int width, int height, TPixelFormat format)
-{
+TBitmap::TBitmap(int width, int height, TPixelFormat format) {
     Allocate(width, height, format);
 }
 
-std::size_t TBitmap::RowBytes() const noexcept
-{
-    return (static_cast<std::size_t>(fWidth) * static_cast<std::size_t>(BitsPerPixel(fFormat)) + 7u) /
+std::size_t TBitmap::RowBytes() const noexcept {
+    return (static_cast<std::size_t>(fWidth) * static_cast<std::size_t>(BitsPerPixel(fFormat)) +
+            7u) /
            8u;
 }
 
-void TBitmap::Allocate(int width, int height, TPixelFormat format)
-{
+void TBitmap::Allocate(int width, int height, TPixelFormat format) {
     if (width < 0 || height < 0) {
         throw EInvalidOperation("Invalid bitmap size " + std::to_string(width) + " x " +
                                 std::to_string(height));
@@ -69,8 +65,7 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format)
     }
 }
 
-void TBitmap::SetSize(int width, int height)
-{
+void TBitmap::SetSize(int width, int height) {
     if (width == fWidth && height == fHeight) {
         return;
     }
@@ -88,8 +83,7 @@ void TBitmap::SetSize(int width, int height)
 namespace {
 
 // Expands a masked channel value to 8 bits by replicating its top bits.
-std::uint8_t Expand(std::uint32_t pixel, std::uint32_t mask) noexcept
-{
+std::uint8_t Expand(std::uint32_t pixel, std::uint32_t mask) noexcept {
     if (mask == 0) {
         return 0;
     }
@@ -116,8 +110,7 @@ std::uint8_t Expand(std::uint32_t pixel, std::uint32_t mask) noexcept
 
 } // namespace
 
-void TBitmap::SetPixelFormat(TPixelFormat format)
-{
+void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == fFormat) {
         return;
     }
@@ -164,8 +157,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
     *this = std::move(converted);
 }
 
-bool operator==(const TBitmap& a, const TBitmap& b) noexcept
-{
+bool operator==(const TBitmap& a, const TBitmap& b) noexcept {
     if (a.fWidth != b.fWidth || a.fHeight != b.fHeight || a.fFormat != b.fFormat ||
         a.fPalette != b.fPalette) {
         return false;

@@ -61,12 +61,10 @@ public:
     void SetHeight(int height) { SetSize(fWidth, height); }
 
     /// Address of the first pixel byte of row y, counted from the top (0 <= y < Height()).
-    [[nodiscard]] std::uint8_t* ScanLine(int y) noexcept
-    {
+    [[nodiscard]] std::uint8_t* ScanLine(int y) noexcept {
         return fPixels.data() + static_cast<std::size_t>(fHeight - 1 - y) * fStride;
     }
-    [[nodiscard]] const std::uint8_t* ScanLine(int y) const noexcept
-    {
+    [[nodiscard]] const std::uint8_t* ScanLine(int y) const noexcept {
         return fPixels.data() + static_cast<std::size_t>(fHeight - 1 - y) * fStride;
     }
 

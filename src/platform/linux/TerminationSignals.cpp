@@ -1,10 +1,9 @@
 #include "platform/TerminationSignals.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <csignal>
+#include <fcntl.h>
 #include <initializer_list>
+#include <unistd.h>
 
 namespace qv::platform {
 
@@ -12,8 +11,7 @@ namespace {
 
 int writeEnd = -1;
 
-extern "C" void OnTerminationSignal(int)
-{
+extern "C" void OnTerminationSignal(int) {
     // Only async-signal-safe work here: one byte into the pipe the event loop watches.
     const char byte = 1;
     [[maybe_unused]] const auto written = write(writeEnd, &byte, 1);
@@ -21,8 +19,7 @@ extern "C" void OnTerminationSignal(int)
 
 } // namespace
 
-int InstallTerminationHandler()
-{
+int InstallTerminationHandler() {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         return -1;

@@ -5,17 +5,16 @@
 
 #include "core/base/Exception.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace qv::platform {
@@ -29,16 +28,14 @@ struct TGuardState {
     ~TGuardState() { ReleaseInstance(); }
 };
 
-TGuardState& State()
-{
+TGuardState& State() {
     static TGuardState state;
     return state;
 }
 
 // FNV-1a: a short, stable file name for any path (the path itself may be longer than a socket
 // name can be).
-std::string Hash(const std::string& text)
-{
+std::string Hash(const std::string& text) {
     std::uint64_t hash = 1469598103934665603ull;
     for (const unsigned char c : text) {
         hash = (hash ^ c) * 1099511628211ull;
@@ -48,8 +45,7 @@ std::string Hash(const std::string& text)
     return buffer;
 }
 
-std::string RuntimeFolder()
-{
+std::string RuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && *runtime == '/' && access(runtime, W_OK) == 0) {
         return runtime;
@@ -67,16 +63,14 @@ std::string RuntimeFolder()
     return folder;
 }
 
-sockaddr_un SocketAddress(const std::string& path)
-{
+sockaddr_un SocketAddress(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     return address;
 }
 
-void Listen(TGuardState& state)
-{
+void Listen(TGuardState& state) {
     unlink(state.SocketPath.c_str()); // we hold the lock: any socket file left is stale
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -91,23 +85,22 @@ void Listen(TGuardState& state)
     state.ListenFd = fd;
 }
 
-bool AskToComeForward(const std::string& socketPath)
-{
+bool AskToComeForward(const std::string& socketPath) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
     const sockaddr_un address = SocketAddress(socketPath);
-    const bool sent = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                      write(fd, "activate\n", 9) == 9;
+    const bool sent =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        write(fd, "activate\n", 9) == 9;
     close(fd);
     return sent;
 }
 
 } // namespace
 
-std::string ExecutablePath()
-{
+std::string ExecutablePath() {
     std::vector<char> buffer(4096);
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length <= 0) {
@@ -116,13 +109,13 @@ std::string ExecutablePath()
     return {buffer.data(), static_cast<std::size_t>(length)};
 }
 
-bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std::string& key)
-{
+bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std::string& key) {
     TGuardState& state = State();
     const std::string name = Hash(key.empty() ? ExecutablePath() : key);
     const std::string folder = RuntimeFolder();
     for (int slot = 0; slot < maxInstances; ++slot) {
-        const std::string lockPath = folder + "/instance-" + name + "-" + std::to_string(slot) + ".lock";
+        const std::string lockPath =
+            folder + "/instance-" + name + "-" + std::to_string(slot) + ".lock";
         const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
             throw Exception("Cannot open " + lockPath + ": " + std::strerror(errno));
@@ -141,8 +134,7 @@ bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std:
     return true;
 }
 
-void SetInstanceWindow(TWindowHandle appWindow)
-{
+void SetInstanceWindow(TWindowHandle appWindow) {
     TGuardState& state = State();
     if (state.LockFd < 0) {
         return;
@@ -154,13 +146,11 @@ void SetInstanceWindow(TWindowHandle appWindow)
     }
 }
 
-int ActivationHandle() noexcept
-{
+int ActivationHandle() noexcept {
     return State().ListenFd;
 }
 
-bool TakeActivationRequests() noexcept
-{
+bool TakeActivationRequests() noexcept {
     TGuardState& state = State();
     bool asked = false;
     for (;;) {
@@ -173,8 +163,7 @@ bool TakeActivationRequests() noexcept
     }
 }
 
-void ReleaseInstance() noexcept
-{
+void ReleaseInstance() noexcept {
     TGuardState& state = State();
     if (state.ListenFd >= 0) {
         close(state.ListenFd);

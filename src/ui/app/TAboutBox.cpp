@@ -11,8 +11,7 @@
 
 namespace qv {
 
-QStringList TAboutBox::CreditLines()
-{
+QStringList TAboutBox::CreditLines() {
     return {
         "&b&u Quorvane   version 5.0.3",
         "Copyright \u00A9 the Quorvane team",
@@ -54,14 +53,14 @@ QStringList TAboutBox::CreditLines()
 }
 
 TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("  About Quorvane  version 5.0.3"));
     setFixedSize(474, 217);
     auto* picture = new QLabel(this);
     picture->setGeometry(8, 8, 170, 170);
-    picture->setPixmap(QPixmap::fromImage(BitmapToQImage(MakePlaceholderPicture()))
-                           .scaled(170, 170, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    picture->setPixmap(
+        QPixmap::fromImage(BitmapToQImage(MakePlaceholderPicture()))
+            .scaled(170, 170, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     auto* ok = new QPushButton(QStringLiteral("- OK -"), this);
     ok->setGeometry(8, 184, 170, 25);
     QFont verdana;

@@ -7,8 +7,7 @@ namespace qv {
 
 TBandMenu::TBandMenu(const QString& bandText, QWidget* parent)
     : QMenu(parent)
-    , fBandText(bandText)
-{
+    , fBandText(bandText) {
     // The first item is measured 215 pixels wide; the highlight starts right of the 24-pixel band
     // and the text at 35 pixels.
     setStyleSheet(QStringLiteral(
@@ -18,23 +17,20 @@ TBandMenu::TBandMenu(const QString& bandText, QWidget* parent)
         "QMenu::separator { height: 1px; background: palette(mid); margin: 3px 4px 3px 28px; }"));
 }
 
-QAction* TBandMenu::AddItem(const QString& name, const QString& caption, const QString& drawnText)
-{
+QAction* TBandMenu::AddItem(const QString& name, const QString& caption, const QString& drawnText) {
     QAction* action = addAction(drawnText);
     action->setObjectName(name);
     action->setToolTip(caption);
     return action;
 }
 
-void TBandMenu::paintEvent(QPaintEvent* event)
-{
+void TBandMenu::paintEvent(QPaintEvent* event) {
     QMenu::paintEvent(event);
     QPainter painter(this);
     DrawMenuBand(painter);
 }
 
-void TBandMenu::DrawMenuBand(QPainter& painter)
-{
+void TBandMenu::DrawMenuBand(QPainter& painter) {
     painter.fillRect(QRect(0, 0, 24, std::max(250, height())), QColor(0, 0, 128));
     QFont font = this->font();
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});

@@ -27,10 +27,10 @@ namespace qv {
 
 namespace {
 
-constexpr int StartPanelLeftWhenFull = TMainWindowLayout::FullClientWidth - TMainWindowLayout::StartPanelWidth;
+constexpr int StartPanelLeftWhenFull =
+    TMainWindowLayout::FullClientWidth - TMainWindowLayout::StartPanelWidth;
 
-QFont DesignFont(const char* family, int pixels, bool bold = false)
-{
+QFont DesignFont(const char* family, int pixels, bool bold = false) {
     QFont font;
     // Tahoma is the designed face; where it is missing the closest sans serif stands in.
     font.setFamilies({QString::fromLatin1(family), QStringLiteral("DejaVu Sans"),
@@ -40,16 +40,14 @@ QFont DesignFont(const char* family, int pixels, bool bold = false)
     return font;
 }
 
-QPalette GreyPalette(QWidget* widget)
-{
+QPalette GreyPalette(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, QColor(201, 201, 201));
     return palette;
 }
 
 template <typename T>
-T* Place(QWidget* parent, int left, int top, int width, int height)
-{
+T* Place(QWidget* parent, int left, int top, int width, int height) {
     auto* widget = new T(parent);
     widget->setGeometry(left, top, width, height);
     return widget;
@@ -63,8 +61,7 @@ TForm1::TForm1(const TForm1Options& options, IUiServices& services, QWidget* par
                           Qt::MSWindowsFixedSizeDialogHint)
     , fServices(services)
     , fExecutable(options.Executable)
-    , fDocument(MakePlaceholderPicture())
-{
+    , fDocument(MakePlaceholderPicture()) {
     setObjectName(QStringLiteral("Form1"));
     setFont(DesignFont("Tahoma", 11));
     setFixedSize(TMainWindowLayout::FullClientWidth, TMainWindowLayout::ClientHeight);
@@ -78,13 +75,11 @@ TForm1::TForm1(const TForm1Options& options, IUiServices& services, QWidget* par
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
+TForm1::~TForm1() {
     qApp->removeEventFilter(this);
 }
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     // 1. No general pseudo-random generator is seeded: the salt of hidden files comes from the
     //    operating system's cryptographic source instead.
     // 2. "Iconify": offered as Ctrl+I and in the window's own context menu (see
@@ -111,19 +106,20 @@ void TForm1::FormCreate()
     if (!fFolderWritable) {
         fServices.ShowMessage(
             this, TMessageKind::Warning,
-            QStringLiteral("Quorvane has determined that the installation directory is not writable.\r\n"
-                           "You do not have permission to write to the directory or the directory is "
-                           "read-only.\r\nConfiguration settings will not be saved."));
+            QStringLiteral(
+                "Quorvane has determined that the installation directory is not writable.\r\n"
+                "You do not have permission to write to the directory or the directory is "
+                "read-only.\r\nConfiguration settings will not be saved."));
     }
 }
 
-void TForm1::BuildStartPanel()
-{
+void TForm1::BuildStartPanel() {
     Panel1 = Place<QWidget>(this, StartPanelLeftWhenFull, 0, TMainWindowLayout::StartPanelWidth,
                             TMainWindowLayout::ClientHeight);
     ImageColor = Place<QLabel>(Panel1, 8, 8, 135, 118);
-    ImageColor->setPixmap(QPixmap::fromImage(BitmapToQImage(MakePlaceholderPicture()))
-                              .scaled(135, 118, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    ImageColor->setPixmap(
+        QPixmap::fromImage(BitmapToQImage(MakePlaceholderPicture()))
+            .scaled(135, 118, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     ImageColor->setFrameShape(QFrame::Panel);
     ImageColor->setFrameShadow(QFrame::Sunken);
     ColorPalette1 = Place<TColorPalette>(Panel1, 8, 8, 135, 80);
@@ -176,8 +172,7 @@ void TForm1::BuildStartPanel()
     ButtonOpenFull->setToolTip(QStringLiteral("Show the full window"));
 }
 
-void TForm1::BuildImagePanel()
-{
+void TForm1::BuildImagePanel() {
     Panel2 = Place<QWidget>(this, 157, 6, TMainWindowLayout::ContractedImageWidth, 457);
     Panel2->setAutoFillBackground(true);
     Panel2->setPalette(GreyPalette(Panel2));
@@ -195,9 +190,9 @@ void TForm1::BuildImagePanel()
     heading->setAlignment(Qt::AlignCenter);
     heading->setFont(DesignFont("Tahoma", 11, true));
     ImgEffectComboBox = Place<QComboBox>(Panel3, 4, 22, 114, 22);
-    ImgEffectComboBox->addItems({"Sepia", "Purple Haze", "Flaxen", "Gray scale avg", "Gray scale adv",
-                                 "Negative", "Posterize", "Solarize", "Relief", "Emboss", "Threshold",
-                                 "Gold", "FarmVille"});
+    ImgEffectComboBox->addItems({"Sepia", "Purple Haze", "Flaxen", "Gray scale avg",
+                                 "Gray scale adv", "Negative", "Posterize", "Solarize", "Relief",
+                                 "Emboss", "Threshold", "Gold", "FarmVille"});
     ImgEffectComboBox->setMaxVisibleItems(13);
     ImgEffectComboBox->setCurrentIndex(-1);
     ButtonEffect = Place<QPushButton>(Panel3, 4, 48, 114, 24);
@@ -206,9 +201,9 @@ void TForm1::BuildImagePanel()
     ButtonConfigImgE->setText(QStringLiteral("Configure..."));
 }
 
-void TForm1::BuildControlPanel()
-{
-    PanelControl = Place<QWidget>(this, 0, 0, TMainWindowLayout::StartPanelWidth, TMainWindowLayout::ClientHeight);
+void TForm1::BuildControlPanel() {
+    PanelControl = Place<QWidget>(this, 0, 0, TMainWindowLayout::StartPanelWidth,
+                                  TMainWindowLayout::ClientHeight);
     ButtonInfo = Place<QPushButton>(PanelControl, 8, 8, 105, 25);
     ButtonInfo->setText(QStringLiteral("Information..."));
     SpeedButtonEG = Place<QToolButton>(PanelControl, 118, 8, 25, 25);
@@ -248,7 +243,8 @@ void TForm1::BuildControlPanel()
     EditEncode->setPlaceholderText(QStringLiteral("Public Key"));
     ButtonShowPrivate = Place<QToolButton>(GroupBoxSteg, 103, 18, 22, 21);
     ButtonShowPrivate->setText(QStringLiteral("\u2192"));
-    ButtonShowPrivate->setToolTip(QStringLiteral("Show the private key that decodes this public key"));
+    ButtonShowPrivate->setToolTip(
+        QStringLiteral("Show the private key that decodes this public key"));
     SpinEditBits = Place<QSpinBox>(GroupBoxSteg, 6, 44, 44, 22);
     SpinEditBits->setRange(1, 8);
     SpinEditBits->setValue(1);
@@ -283,8 +279,7 @@ void TForm1::BuildControlPanel()
     SpeedButtonPic->setToolTip(QStringLiteral("Show a preview in a separate window."));
 }
 
-void TForm1::BindHandlers()
-{
+void TForm1::BindHandlers() {
     auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         BindHandler(sender, signal, this, handler, fServices);
     };
@@ -319,12 +314,13 @@ void TForm1::BindHandlers()
     qApp->installEventFilter(this);
 }
 
-void TForm1::ApplyLayout()
-{
+void TForm1::ApplyLayout() {
     setWindowTitle(QString::fromStdString(fLayout.Caption()));
     setFixedSize(fLayout.ClientWidth(), TMainWindowLayout::ClientHeight);
     Panel1->setVisible(fLayout.StartPanelVisible());
-    Panel1->move(fLayout.ClientWidth() == TMainWindowLayout::StartPanelWidth ? 0 : StartPanelLeftWhenFull, 0);
+    Panel1->move(
+        fLayout.ClientWidth() == TMainWindowLayout::StartPanelWidth ? 0 : StartPanelLeftWhenFull,
+        0);
     Panel2->setVisible(fLayout.ImagePanelVisible());
     PanelControl->setVisible(fLayout.ControlPanelVisible());
     Panel2->resize(fLayout.ImagePanelWidth(), Panel2->height());
@@ -334,8 +330,7 @@ void TForm1::ApplyLayout()
     ButtonOpenFull->setVisible(fLayout.OpenFullVisible());
 }
 
-void TForm1::RefreshFromState()
-{
+void TForm1::RefreshFromState() {
     ApplyLayout();
     Image1->SetPicture(BitmapToQImage(fDocument.Current()));
     Image1->setToolTip(QString::fromStdString(fDocument.Hint()));
@@ -344,57 +339,50 @@ void TForm1::RefreshFromState()
     Panel3->raise();
 }
 
-void TForm1::InstallNewImage(const TBitmap& image)
-{
+void TForm1::InstallNewImage(const TBitmap& image) {
     fDocument.InstallNewImage(image);
     RefreshFromState();
 }
 
-void TForm1::ReplaceCurrentImage(TBitmap image)
-{
+void TForm1::ReplaceCurrentImage(TBitmap image) {
     fDocument.ReplaceCurrentImage(std::move(image));
     RefreshFromState();
 }
 
-void TForm1::ShowFullWindow()
-{
+void TForm1::ShowFullWindow() {
     fLayout.ShowFullWindow();
     RefreshFromState();
 }
 
-void TForm1::RelabelEffectList()
-{
+void TForm1::RelabelEffectList() {
     const std::pair<int, std::pair<const char*, std::int32_t>> rows[] = {
-        {0, {"Sepia", fSettings.sepia_depth}},         {1, {"Purple Haze", fSettings.purple_depth}},
-        {6, {"Posterize", fSettings.posterize_amt}},   {7, {"Solarize", fSettings.solarize_amt}},
-        {8, {"Relief", fSettings.relief_amt}},         {9, {"Emboss", fSettings.emboss_amt}},
+        {0, {"Sepia", fSettings.sepia_depth}},        {1, {"Purple Haze", fSettings.purple_depth}},
+        {6, {"Posterize", fSettings.posterize_amt}},  {7, {"Solarize", fSettings.solarize_amt}},
+        {8, {"Relief", fSettings.relief_amt}},        {9, {"Emboss", fSettings.emboss_amt}},
         {10, {"Threshold", fSettings.threshold_amt}},
     };
     for (const auto& [index, row] : rows) {
-        ImgEffectComboBox->setItemText(index, QString::fromLatin1(row.first) + "  " + QString::number(row.second));
+        ImgEffectComboBox->setItemText(index, QString::fromLatin1(row.first) + "  " +
+                                                  QString::number(row.second));
     }
 }
 
-void TForm1::ButtonOriginalClick()
-{
+void TForm1::ButtonOriginalClick() {
     fDocument.ButtonOriginalClick();
     RefreshFromState();
 }
 
-void TForm1::ButtonExpConClick()
-{
+void TForm1::ButtonExpConClick() {
     fLayout.ButtonExpConClick();
     RefreshFromState();
 }
 
-void TForm1::ButtonOpenFullClick()
-{
+void TForm1::ButtonOpenFullClick() {
     fLayout.HideOpenFullButton();
     ShowFullWindow();
 }
 
-void TForm1::CheckBoxGlassClick()
-{
+void TForm1::CheckBoxGlassClick() {
     const bool glass = CheckBoxGlass->isChecked();
     ColorPalette1->setVisible(glass);
     SpinEdit1->setVisible(glass);
@@ -402,8 +390,7 @@ void TForm1::CheckBoxGlassClick()
     ImageColor->setVisible(!glass);
 }
 
-void TForm1::SaveSettingsAtClose()
-{
+void TForm1::SaveSettingsAtClose() {
     if (!fFolderWritable || fSettingsSaved) {
         return;
     }
@@ -416,14 +403,12 @@ void TForm1::SaveSettingsAtClose()
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     SaveSettingsAtClose();
     event->accept();
 }
 
-QString TForm1::ProgramFile(const QString& name) const
-{
+QString TForm1::ProgramFile(const QString& name) const {
     return QString::fromStdString((fProgramFolder / name.toStdString()).string());
 }
 

@@ -48,7 +48,9 @@ public:
     [[nodiscard]] TImageDocument& Document() noexcept { return fDocument; }
     [[nodiscard]] const TMainWindowLayout& Layout() const noexcept { return fLayout; }
     [[nodiscard]] TSettings& Settings() noexcept { return fSettings; }
-    [[nodiscard]] const std::filesystem::path& ProgramFolder() const noexcept { return fProgramFolder; }
+    [[nodiscard]] const std::filesystem::path& ProgramFolder() const noexcept {
+        return fProgramFolder;
+    }
     [[nodiscard]] bool FolderWritable() const noexcept { return fFolderWritable; }
     [[nodiscard]] IUiServices& Services() noexcept { return fServices; }
 

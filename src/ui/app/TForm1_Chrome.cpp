@@ -19,18 +19,17 @@ const char* const HomePage = "https://quorvane.example/";
 const char* const DonatePage = "https://quorvane.example/donate";
 const char* const BandText = "Quorvane  \u00A9 the Quorvane team";
 
-QString Executable(const char* name)
-{
+QString Executable(const char* name) {
     return QString::fromLatin1(name) + QStringLiteral(QV_EXE_SUFFIX);
 }
 
 } // namespace
 
-void TForm1::BuildPopupMenu()
-{
+void TForm1::BuildPopupMenu() {
     auto* menu = new TBandMenu(QString::fromUtf8(BandText), this);
     PopupMenuImgScript = menu;
-    auto add = [&](const char* name, const char* caption, const char* drawn, void (TForm1::*handler)()) {
+    auto add = [&](const char* name, const char* caption, const char* drawn,
+                   void (TForm1::*handler)()) {
         QAction* action = menu->AddItem(QString::fromLatin1(name), QString::fromLatin1(caption),
                                         QString::fromLatin1(drawn));
         BindHandler(action, &QAction::triggered, this, handler, fServices);
@@ -39,7 +38,8 @@ void TForm1::BuildPopupMenu()
     add("RunScript1", "Run Script...", "Run Script...", &TForm1::RunScript1Click);
     add("OilPainting1", "Oil Painting Lab...", "Oil Painting Lab...", &TForm1::ButtonOilPClick);
     menu->addSeparator()->setObjectName(QStringLiteral("N1"));
-    add("ToggleImageEffects1", "Toggle Image Effects", "Toggle Image Effects", &TForm1::ToggleImageEffects1Click);
+    add("ToggleImageEffects1", "Toggle Image Effects", "Toggle Image Effects",
+        &TForm1::ToggleImageEffects1Click);
     add("ShowMagnifier1", "Show Magnifier", "Show Magnifier", &TForm1::BitBtnMagClick);
     menu->addSeparator()->setObjectName(QStringLiteral("N2"));
     add("HomePage1", "Home Page...", "Home Page...", &TForm1::HomePage1Click);
@@ -53,8 +53,7 @@ void TForm1::BuildPopupMenu()
             [this](const QPoint& at) { PopupMenuImgScript->popup(Panel2->mapToGlobal(at)); });
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event)
-{
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     // The system menu belongs to the window manager here; "Iconify" is offered on the window's
     // own background instead (and as Ctrl+I).
     QMenu menu(this);
@@ -65,8 +64,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     }
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == LabelHosting && event->type() == QEvent::MouseButtonRelease) {
         RunGuarded(fServices, this, [this] { LabelHostingClick(); });
         return true;
@@ -85,8 +83,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::FormKeyDown(int key)
-{
+void TForm1::FormKeyDown(int key) {
     RunGuarded(fServices, this, [this, key] {
         switch (key) {
         case Qt::Key_O:
@@ -111,32 +108,27 @@ void TForm1::FormKeyDown(int key)
     });
 }
 
-void TForm1::ToggleImageEffects1Click()
-{
+void TForm1::ToggleImageEffects1Click() {
     fLayout.SetEffectsBoxVisible(!fLayout.EffectsBoxVisible());
     RefreshFromState();
 }
 
-void TForm1::ButtonInfoClick()
-{
+void TForm1::ButtonInfoClick() {
     TFormInfo info(this);
     info.exec();
 }
 
-void TForm1::ButtonAboutClick()
-{
+void TForm1::ButtonAboutClick() {
     TAboutBox about(this);
     about.exec();
 }
 
-void TForm1::SpeedButtonEGClick()
-{
+void TForm1::SpeedButtonEGClick() {
     // The examples program is optional; when it is absent nothing happens.
     fServices.StartProgram(ProgramFile(Executable("examples")), {});
 }
 
-void TForm1::ButtonHelpClick()
-{
+void TForm1::ButtonHelpClick() {
     // Where the compiled help file is absent, the help shipped as HTML opens instead.
     const auto chm = fProgramFolder / "quorvane.chm";
     const auto html = fProgramFolder / "help" / "index.html";
@@ -145,28 +137,23 @@ void TForm1::ButtonHelpClick()
     fServices.ShellOpen(QString::fromStdString((useHtml ? html : chm).string()));
 }
 
-void TForm1::BitBtnMagClick()
-{
+void TForm1::BitBtnMagClick() {
     fServices.StartProgram(ProgramFile(Executable("peerglass")), {});
 }
 
-void TForm1::HomePage1Click()
-{
+void TForm1::HomePage1Click() {
     fServices.ShellOpen(QString::fromLatin1(HomePage));
 }
 
-void TForm1::Donate1Click()
-{
+void TForm1::Donate1Click() {
     fServices.ShellOpen(QString::fromLatin1(DonatePage));
 }
 
-void TForm1::Exit1Click()
-{
+void TForm1::Exit1Click() {
     close();
 }
 
-void TForm1::LabelHostingClick()
-{
+void TForm1::LabelHostingClick() {
     fServices.ShellOpen(QString::fromStdString(fSettings.URL_location));
 }
 

@@ -19,14 +19,15 @@ namespace qv {
 namespace {
 
 const char* const LoadFilter =
-    "Images (*.png;*.jpg;*.jpeg;*.jpe;*.bmp)|*.png;*.jpg;*.jpeg;*.jpe;*.bmp|Portable Network Graphics "
-    "(*.png)|*.png|Joint Photographic Expert Group (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg|Windows Bitmap "
+    "Images (*.png;*.jpg;*.jpeg;*.jpe;*.bmp)|*.png;*.jpg;*.jpeg;*.jpe;*.bmp|Portable Network "
+    "Graphics "
+    "(*.png)|*.png|Joint Photographic Expert Group (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg|Windows "
+    "Bitmap "
     "(*.bmp)|*.bmp";
 const char* const SaveFilter = "Joint Photographic Expert Group (*.jpg)|*.jpg|Portable Network "
                                "Graphics (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp";
 
-std::filesystem::path ToPath(const QString& text)
-{
+std::filesystem::path ToPath(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
                                                static_cast<std::size_t>(utf8.size())));
@@ -34,8 +35,7 @@ std::filesystem::path ToPath(const QString& text)
 
 } // namespace
 
-void TForm1::BringInPicture(const TBitmap& picture)
-{
+void TForm1::BringInPicture(const TBitmap& picture) {
     // Steps 2 to 6 of Load: the picture is only installed once it has been read, so a file
     // that cannot be read leaves the previous image in place.
     fDocument.InstallNewImage(picture);
@@ -48,8 +48,7 @@ void TForm1::BringInPicture(const TBitmap& picture)
     RefreshFromState();
 }
 
-void TForm1::LoadFromFile()
-{
+void TForm1::LoadFromFile() {
     TFileDialogSpec spec;
     spec.Title = QStringLiteral(" Load Image ");
     spec.Filter = QString::fromLatin1(LoadFilter);
@@ -60,8 +59,7 @@ void TForm1::LoadFromFile()
     BringInPicture(LoadPictureFile(ToPath(*chosen)));
 }
 
-void TForm1::PasteFromClipboard()
-{
+void TForm1::PasteFromClipboard() {
     const auto image = fServices.ClipboardImage();
     if (!image) {
         return; // only a bitmap is pasted; anything else is ignored
@@ -69,8 +67,7 @@ void TForm1::PasteFromClipboard()
     BringInPicture(QImageToBitmap(*image));
 }
 
-void TForm1::ButtonSaveClick()
-{
+void TForm1::ButtonSaveClick() {
     TFileDialogSpec spec;
     spec.Title = QStringLiteral(" Save Image ");
     spec.Filter = QString::fromLatin1(SaveFilter);
@@ -83,33 +80,30 @@ void TForm1::ButtonSaveClick()
     }
     fDocument.ConvertCurrentTo24Bit();
     // The chosen filter, not the file name's extension, decides the format.
-    const TPictureFormat formats[] = {TPictureFormat::Jpeg, TPictureFormat::Png, TPictureFormat::Bmp};
+    const TPictureFormat formats[] = {TPictureFormat::Jpeg, TPictureFormat::Png,
+                                      TPictureFormat::Bmp};
     const int index = std::clamp(choice->FilterIndex, 1, 3) - 1;
     SavePictureFile(fDocument.Current(), ToPath(choice->Path), formats[index]);
 }
 
-void TForm1::ButtonClipBClick()
-{
+void TForm1::ButtonClipBClick() {
     if (!fServices.SetClipboardImage(BitmapToQImage(fDocument.Current()))) {
         fServices.ShowMessage(this, TMessageKind::Error, QStringLiteral("Cannot open clipboard"));
     }
 }
 
-void TForm1::ButtonPrintClick()
-{
+void TForm1::ButtonPrintClick() {
     const auto path = fProgramFolder / "temp_image.bmp";
     SavePictureFile(fDocument.Current(), path, TPictureFormat::Bmp);
     fServices.ShellOpen(QString::fromStdString(path.string()));
 }
 
-void TForm1::SpeedButtonPicClick()
-{
+void TForm1::SpeedButtonPicClick() {
     TFormPreview preview(Image1->size(), BitmapToQImage(fDocument.Current()), this);
     preview.exec();
 }
 
-void TForm1::ButtonClearClick()
-{
+void TForm1::ButtonClearClick() {
     Memo1->clear();
     fClearCounter = (fClearCounter + 1) % 4;
     // Club, diamond, heart, spade: the order of the card suits in the design's symbol font.
@@ -117,8 +111,7 @@ void TForm1::ButtonClearClick()
     ButtonClear->setText(QString(QChar(suits[fClearCounter])));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
-{
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     const auto urls = event->mimeData()->urls();
     if (urls.size() == 1 && urls.front().isLocalFile() &&
         FormatFromExtension(ToPath(urls.front().toLocalFile()))) {
@@ -126,8 +119,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event)
     }
 }
 
-void TForm1::dropEvent(QDropEvent* event)
-{
+void TForm1::dropEvent(QDropEvent* event) {
     const QString file = event->mimeData()->urls().front().toLocalFile();
     event->acceptProposedAction();
     RunGuarded(fServices, this, [&] { BringInPicture(LoadPictureFile(ToPath(file))); });

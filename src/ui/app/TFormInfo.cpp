@@ -7,10 +7,10 @@ namespace qv {
 
 namespace {
 
-QFont Face(const char* family, int pixels)
-{
+QFont Face(const char* family, int pixels) {
     QFont font;
-    font.setFamilies({QString::fromLatin1(family), QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
+    font.setFamilies(
+        {QString::fromLatin1(family), QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
     font.setPixelSize(pixels);
     return font;
 }
@@ -18,8 +18,7 @@ QFont Face(const char* family, int pixels)
 } // namespace
 
 TFormInfo::TFormInfo(QWidget* parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral(" Screen Capture Instruction"));
     setFixedSize(605, 279);
     setAutoFillBackground(true);
@@ -33,13 +32,16 @@ TFormInfo::TFormInfo(QWidget* parent)
     } paragraphs[] = {
         {8, 585,
          "This application captures a rectangular region of the screen without having to trace a "
-         "rectangle with the mouse pointer as in other screen capture programs. This application is "
+         "rectangle with the mouse pointer as in other screen capture programs. This application "
+         "is "
          "essentially a cookie cutter for capturing a section of the screen."},
         {95, 545,
-         "Configure the initial settings on the right-side panel. A stained-glass effect can be applied "
+         "Configure the initial settings on the right-side panel. A stained-glass effect can be "
+         "applied "
          "if desired. "},
         {160, 583,
-         "Click the start button and a sniper window appears. Move it and resize it as desired. When "
+         "Click the start button and a sniper window appears. Move it and resize it as desired. "
+         "When "
          "ready, click the button in the upper-left corner with a camera glyph. The screen capture "
          "appears in the main form for optional editing. Save the image or copy it.  "},
     };

@@ -8,8 +8,7 @@
 namespace qv {
 
 TFormPreview::TFormPreview(const QSize& clientSize, const QImage& picture, QWidget* parent)
-    : QDialog(parent, Qt::Tool)
-{
+    : QDialog(parent, Qt::Tool) {
     setWindowTitle(QStringLiteral(" Picture Preview"));
     setFixedSize(clientSize);
     ImageGamma = new TImageView(this);
@@ -21,8 +20,7 @@ TFormPreview::TFormPreview(const QSize& clientSize, const QImage& picture, QWidg
     }
 }
 
-void TFormPreview::ImageGammaClick()
-{
+void TFormPreview::ImageGammaClick() {
     accept();
 }
 

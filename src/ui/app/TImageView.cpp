@@ -6,20 +6,17 @@
 namespace qv {
 
 TImageView::TImageView(QWidget* parent)
-    : QLabel(parent)
-{
+    : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TImageView::SetPicture(const QImage& image)
-{
+void TImageView::SetPicture(const QImage& image) {
     fPicture = image;
     setPixmap(QPixmap::fromImage(image));
     resize(image.size());
 }
 
-void TImageView::mouseReleaseEvent(QMouseEvent* event)
-{
+void TImageView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         emit Clicked();
     }

@@ -14,8 +14,7 @@ namespace qv {
 
 /// Runs `handler`, showing the message of any error it throws in an error box.
 template <typename Handler>
-void RunGuarded(IUiServices& services, QWidget* parent, Handler&& handler)
-{
+void RunGuarded(IUiServices& services, QWidget* parent, Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& error) {
@@ -26,8 +25,7 @@ void RunGuarded(IUiServices& services, QWidget* parent, Handler&& handler)
 /// Connects `signal` of `sender` to the member `handler` of `window` through RunGuarded.
 template <typename Sender, typename Signal, typename Window>
 QMetaObject::Connection BindHandler(Sender* sender, Signal signal, Window* window,
-                                    void (Window::*handler)(), IUiServices& services)
-{
+                                    void (Window::*handler)(), IUiServices& services) {
     return QObject::connect(sender, signal, window, [window, handler, &services] {
         RunGuarded(services, window, [window, handler] { (window->*handler)(); });
     });

@@ -14,8 +14,7 @@
 
 namespace qv {
 
-QStringList QtFilters(const QString& designFilter)
-{
+QStringList QtFilters(const QString& designFilter) {
     const QStringList parts = designFilter.split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -31,8 +30,7 @@ QStringList QtFilters(const QString& designFilter)
     return filters;
 }
 
-void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QString& text)
-{
+void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) {
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {
     case TMessageKind::Information:
@@ -47,8 +45,7 @@ void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QSt
     }
 }
 
-std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDialogSpec& spec)
-{
+std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDialogSpec& spec) {
     QFileDialog dialog(parent, spec.Title, spec.Folder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtFilters(spec.Filter));
@@ -58,8 +55,8 @@ std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDi
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent, const TFileDialogSpec& spec)
-{
+std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent,
+                                                      const TFileDialogSpec& spec) {
     QFileDialog dialog(parent, spec.Title, spec.Folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters = QtFilters(spec.Filter);
@@ -76,8 +73,7 @@ std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent, const TFi
                        static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
-std::optional<QColor> TDesktopServices::ChooseColor(QWidget* parent, const QColor& initial)
-{
+std::optional<QColor> TDesktopServices::ChooseColor(QWidget* parent, const QColor& initial) {
     const QColor color = QColorDialog::getColor(initial, parent);
     if (!color.isValid()) {
         return std::nullopt;
@@ -85,8 +81,7 @@ std::optional<QColor> TDesktopServices::ChooseColor(QWidget* parent, const QColo
     return color;
 }
 
-std::optional<QImage> TDesktopServices::ClipboardImage()
-{
+std::optional<QImage> TDesktopServices::ClipboardImage() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (data == nullptr || !data->hasImage()) {
         return std::nullopt;
@@ -98,8 +93,7 @@ std::optional<QImage> TDesktopServices::ClipboardImage()
     return image;
 }
 
-bool TDesktopServices::SetClipboardImage(const QImage& image)
-{
+bool TDesktopServices::SetClipboardImage(const QImage& image) {
     QClipboard* clipboard = QApplication::clipboard();
     if (clipboard == nullptr) {
         return false;
@@ -108,13 +102,11 @@ bool TDesktopServices::SetClipboardImage(const QImage& image)
     return true;
 }
 
-void TDesktopServices::ShellOpen(const QString& target)
-{
+void TDesktopServices::ShellOpen(const QString& target) {
     platform::ShellOpen(target.toStdString());
 }
 
-void TDesktopServices::StartProgram(const QString& program, const QStringList& arguments)
-{
+void TDesktopServices::StartProgram(const QString& program, const QStringList& arguments) {
     std::vector<std::string> args;
     for (const auto& argument : arguments) {
         args.push_back(argument.toStdString());
@@ -122,18 +114,15 @@ void TDesktopServices::StartProgram(const QString& program, const QStringList& a
     platform::StartProgram(program.toStdString(), args);
 }
 
-void TDesktopServices::OpenFolderAndSelect(const QString& file)
-{
+void TDesktopServices::OpenFolderAndSelect(const QString& file) {
     platform::OpenFolderAndSelect(file.toStdString());
 }
 
-void TDesktopServices::OpenInPaintProgram(const QString& bitmapFile)
-{
+void TDesktopServices::OpenInPaintProgram(const QString& bitmapFile) {
     platform::OpenInPaintProgram(bitmapFile.toStdString());
 }
 
-void TDesktopServices::Wait(int milliseconds)
-{
+void TDesktopServices::Wait(int milliseconds) {
     // Let other windows repaint while we wait, as the design's pauses intend.
     QElapsedTimer timer;
     timer.start();
@@ -143,8 +132,7 @@ void TDesktopServices::Wait(int milliseconds)
     }
 }
 
-IUiServices& DesktopServices()
-{
+IUiServices& DesktopServices() {
     static TDesktopServices services;
     return services;
 }

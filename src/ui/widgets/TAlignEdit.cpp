@@ -5,8 +5,7 @@
 namespace qv {
 
 TAlignEdit::TAlignEdit(QWidget* parent)
-    : QLineEdit(parent)
-{
+    : QLineEdit(parent) {
     setAlignment(Qt::AlignCenter);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!fDigitsOnly) {
@@ -24,8 +23,7 @@ TAlignEdit::TAlignEdit(QWidget* parent)
     });
 }
 
-void TAlignEdit::keyPressEvent(QKeyEvent* event)
-{
+void TAlignEdit::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     const bool typedCharacter = !text.isEmpty() && text.at(0).isPrint() &&
                                 (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
@@ -35,6 +33,5 @@ void TAlignEdit::keyPressEvent(QKeyEvent* event)
     }
     QLineEdit::keyPressEvent(event);
 }
-
 
 } // namespace qv

@@ -7,22 +7,19 @@
 namespace qv {
 
 TScrollingCredits::TScrollingCredits(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     fTimer.setInterval(50);
     connect(&fTimer, &QTimer::timeout, this, &TScrollingCredits::Step);
     setAutoFillBackground(false);
 }
 
-void TScrollingCredits::SetCredits(const QStringList& lines)
-{
+void TScrollingCredits::SetCredits(const QStringList& lines) {
     fLines = lines;
     fOffset = 0;
     update();
 }
 
-void TScrollingCredits::SetAnimate(bool animate)
-{
+void TScrollingCredits::SetAnimate(bool animate) {
     if (animate) {
         fTimer.start();
     } else {
@@ -30,20 +27,17 @@ void TScrollingCredits::SetAnimate(bool animate)
     }
 }
 
-int TScrollingCredits::ContentHeight() const
-{
+int TScrollingCredits::ContentHeight() const {
     return static_cast<int>(fLines.size()) * fontMetrics().lineSpacing();
 }
 
-void TScrollingCredits::Step()
-{
+void TScrollingCredits::Step() {
     // The text enters at the bottom edge and leaves at the top; then it starts again.
     fOffset = fOffset >= height() + ContentHeight() ? 0 : fOffset + 1;
     update();
 }
 
-void TScrollingCredits::paintEvent(QPaintEvent*)
-{
+void TScrollingCredits::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.setPen(Qt::white);

@@ -5,8 +5,7 @@
 namespace qv {
 namespace {
 
-TEST(ParseCreditLine, ReadsLeadingCodesInAnyOrder)
-{
+TEST(ParseCreditLine, ReadsLeadingCodesInAnyOrder) {
     const TCreditLine title = ParseCreditLine("&b&u Quorvane");
     EXPECT_TRUE(title.Bold);
     EXPECT_TRUE(title.Underline);
@@ -19,8 +18,7 @@ TEST(ParseCreditLine, ReadsLeadingCodesInAnyOrder)
     EXPECT_EQ(header.Text, "Credits:");
 }
 
-TEST(ParseCreditLine, LeavesMalformedCodesAndLaterAmpersandsAsText)
-{
+TEST(ParseCreditLine, LeavesMalformedCodesAndLaterAmpersandsAsText) {
     EXPECT_EQ(ParseCreditLine("&c300,0,0;x").Text, "&c300,0,0;x");
     EXPECT_EQ(ParseCreditLine("&c1,2;x").Text, "&c1,2;x");
     EXPECT_EQ(ParseCreditLine("Salt & pepper &b").Text, "Salt & pepper &b");

@@ -1,6 +1,5 @@
 #include "core/app/TImageDocument.h"
 #include "core/app/TMainWindowLayout.h"
-
 #include "support/TestSupport.h"
 
 namespace qv {
@@ -13,8 +12,7 @@ protected:
     TImageDocument Document{Placeholder};
 };
 
-TEST_F(TImageDocumentTest, OriginalImageRestoresThePlaceholderAtFirst)
-{
+TEST_F(TImageDocumentTest, OriginalImageRestoresThePlaceholderAtFirst) {
     EXPECT_EQ(Document.Hint(), "Your image goes here.");
     Document.ReplaceCurrentImage(test::RandomBitmap(3, 3, pf24bit, 3));
     EXPECT_TRUE(Document.OriginalButtonVisible());
@@ -23,8 +21,7 @@ TEST_F(TImageDocumentTest, OriginalImageRestoresThePlaceholderAtFirst)
     EXPECT_TRUE(test::SameBitmap(Placeholder, Document.Current()));
 }
 
-TEST_F(TImageDocumentTest, OriginalImageGoesBackToTheLastImageThatCameInWhateverWasApplied)
-{
+TEST_F(TImageDocumentTest, OriginalImageGoesBackToTheLastImageThatCameInWhateverWasApplied) {
     Document.InstallNewImage(Capture);
     EXPECT_EQ(Document.Hint(), "Here is your image.");
     for (std::uint32_t seed = 10; seed < 13; ++seed) {
@@ -38,24 +35,21 @@ TEST_F(TImageDocumentTest, OriginalImageGoesBackToTheLastImageThatCameInWhatever
     EXPECT_FALSE(Document.OriginalButtonVisible());
 }
 
-TEST_F(TImageDocumentTest, SavingConverts32BitTo24BitAndTheConversionStays)
-{
+TEST_F(TImageDocumentTest, SavingConverts32BitTo24BitAndTheConversionStays) {
     Document.InstallNewImage(Capture);
     Document.ConvertCurrentTo24Bit();
     EXPECT_EQ(Document.Current().PixelFormat(), pf24bit);
     EXPECT_EQ(Document.Original().PixelFormat(), pf32bit);
 }
 
-TEST_F(TImageDocumentTest, ScriptStepsLeaveTheButtonAloneUntilTheRunEnds)
-{
+TEST_F(TImageDocumentTest, ScriptStepsLeaveTheButtonAloneUntilTheRunEnds) {
     Document.SetCurrentImage(Capture);
     EXPECT_FALSE(Document.OriginalButtonVisible());
     Document.ShowOriginalButton();
     EXPECT_TRUE(Document.OriginalButtonVisible());
 }
 
-TEST(TMainWindowLayout, CollapsesAtStartAndExpandsOnce)
-{
+TEST(TMainWindowLayout, CollapsesAtStartAndExpandsOnce) {
     TMainWindowLayout layout;
     layout.Collapse();
     EXPECT_EQ(layout.Caption(), "QVN");
@@ -68,8 +62,7 @@ TEST(TMainWindowLayout, CollapsesAtStartAndExpandsOnce)
     EXPECT_TRUE(layout.ImagePanelVisible() && layout.ControlPanelVisible());
 }
 
-TEST(TMainWindowLayout, TogglesTheCanvas)
-{
+TEST(TMainWindowLayout, TogglesTheCanvas) {
     TMainWindowLayout layout;
     layout.ButtonExpConClick();
     EXPECT_FALSE(layout.StartPanelVisible());

@@ -1,24 +1,20 @@
 #include "core/app/TSettings.h"
 #include "core/base/Exception.h"
 #include "core/base/FileIO.h"
-
 #include "support/TestSupport.h"
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <unistd.h>
 
 namespace qv {
 namespace {
 
-std::string ReadText(const std::string& path)
-{
+std::string ReadText(const std::string& path) {
     const auto bytes = ReadFileBytes(path);
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(TSettings, DefaultsAreTheDocumentedOnes)
-{
+TEST(TSettings, DefaultsAreTheDocumentedOnes) {
     const TSettings s = DefaultSettings();
     EXPECT_EQ(s.sepia_depth, 20);
     EXPECT_EQ(s.purple_depth, 20);
@@ -33,23 +29,21 @@ TEST(TSettings, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(s.URL_location.rfind("https://", 0), 0u);
 }
 
-TEST(ReadIntegerSetting, FollowsTheIntegerReadingRule)
-{
+TEST(ReadIntegerSetting, FollowsTheIntegerReadingRule) {
     struct TCase {
         const char* Text;
         std::int32_t Expected;
     };
     const TCase cases[] = {
-        {"0x1F", 31}, {"0X1f", 31}, {"$1F", 31}, {"abc", 20},  {"", 20},     {"500", 500},
-        {"-3", -3},   {"0x", 20},   {"0", 0},    {"2147483648", 20},          {" 7", 7},
+        {"0x1F", 31}, {"0X1f", 31}, {"$1F", 31}, {"abc", 20},        {"", 20},  {"500", 500},
+        {"-3", -3},   {"0x", 20},   {"0", 0},    {"2147483648", 20}, {" 7", 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadIntegerSetting(c.Text, 20), c.Expected) << '"' << c.Text << '"';
     }
 }
 
-TEST(ParseSettings, ReadsKeysCaseInsensitivelyAndDefaultsTheRest)
-{
+TEST(ParseSettings, ReadsKeysCaseInsensitivelyAndDefaultsTheRest) {
     const TSettings s = ParseSettings("[effects]\r\nSEPIA_DEPTH = 0x1F\nemboss_amt=abc\r"
                                       "[Color]\nlight_color=255\n[Hosting]\nURL_name=\"Pics\"\n");
     EXPECT_EQ(s.sepia_depth, 31);
@@ -60,14 +54,12 @@ TEST(ParseSettings, ReadsKeysCaseInsensitivelyAndDefaultsTheRest)
     EXPECT_EQ(s.purple_depth, 20);
 }
 
-TEST(ParseSettings, CutsTextsAt2047Characters)
-{
+TEST(ParseSettings, CutsTextsAt2047Characters) {
     const TSettings s = ParseSettings("[Hosting]\nURL_location=" + std::string(3000, 'a') + "\n");
     EXPECT_EQ(s.URL_location.size(), 2047u);
 }
 
-TEST(SaveSettings, WritesAllElevenKeysInOrderIntoANewFile)
-{
+TEST(SaveSettings, WritesAllElevenKeysInOrderIntoANewFile) {
     test::TTempFolder folder;
     const std::string path = folder.File("quorvane.ini");
     SaveSettings(path, DefaultSettings());
@@ -81,24 +73,25 @@ TEST(SaveSettings, WritesAllElevenKeysInOrderIntoANewFile)
     EXPECT_EQ(LoadSettings(path), DefaultSettings());
 }
 
-TEST(SaveSettings, KeepsOtherSectionsKeysAndComments)
-{
+TEST(SaveSettings, KeepsOtherSectionsKeysAndComments) {
     test::TTempFolder folder;
     const std::string path = folder.File("quorvane.ini");
     const std::string before = "; kept\n[Mine]\nx=1\n[Effects]\nsepia_depth=500\nextra=yes\n";
-    WriteFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
+    WriteFileAtomically(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
     TSettings settings = LoadSettings(path);
     EXPECT_EQ(settings.sepia_depth, 500); // not clamped
     settings.sepia_depth = 42;
     SaveSettings(path, settings);
     const std::string text = ReadText(path);
-    EXPECT_EQ(text.rfind("; kept\r\n[Mine]\r\nx=1\r\n[Effects]\r\nsepia_depth=42\r\nextra=yes\r\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("; kept\r\n[Mine]\r\nx=1\r\n[Effects]\r\nsepia_depth=42\r\nextra=yes\r\n", 0),
+        0u)
         << text;
     EXPECT_EQ(LoadSettings(path), settings);
 }
 
-TEST(SaveSettings, AnUnwritableFolderThrowsAndLeavesTheFileAlone)
-{
+TEST(SaveSettings, AnUnwritableFolderThrowsAndLeavesTheFileAlone) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind the superuser";
     }
@@ -106,21 +99,20 @@ TEST(SaveSettings, AnUnwritableFolderThrowsAndLeavesTheFileAlone)
     const std::string path = folder.File("quorvane.ini");
     SaveSettings(path, DefaultSettings());
     const std::string before = ReadText(path);
-    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_exec);
     TSettings changed = DefaultSettings();
     changed.sepia_depth = 1;
     EXPECT_THROW(SaveSettings(path, changed), EFileError);
     EXPECT_EQ(ReadText(path), before);
 }
 
-TEST(SettingsPathFor, FollowsTheExecutableName)
-{
+TEST(SettingsPathFor, FollowsTheExecutableName) {
     EXPECT_EQ(SettingsPathFor("/opt/q/quorvane"), std::filesystem::path("/opt/q/quorvane.ini"));
     EXPECT_EQ(SettingsPathFor("/opt/q/renamed.exe"), std::filesystem::path("/opt/q/renamed.ini"));
 }
 
-TEST(FolderIsWritable, ProbesWithAFileItCreatesAndRemoves)
-{
+TEST(FolderIsWritable, ProbesWithAFileItCreatesAndRemoves) {
     test::TTempFolder folder;
     EXPECT_TRUE(FolderIsWritable(folder.Path()));
     EXPECT_FALSE(std::filesystem::exists(folder.File("chk.tmp")));

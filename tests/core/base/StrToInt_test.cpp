@@ -1,6 +1,5 @@
 #include "core/base/Exception.h"
 #include "core/base/StrToInt.h"
-
 #include "support/TestSupport.h"
 
 namespace qv {
@@ -12,8 +11,7 @@ struct TConversionCase {
     std::optional<std::int32_t> Expected;
 };
 
-TEST(StrToInt, ConvertsAsThePlatformDoes)
-{
+TEST(StrToInt, ConvertsAsThePlatformDoes) {
     const TConversionCase cases[] = {
         {"decimal", "20", 20},
         {"signed", "-17", -17},
@@ -39,13 +37,11 @@ TEST(StrToInt, ConvertsAsThePlatformDoes)
     }
 }
 
-TEST(StrToInt, NamesTheTextInItsError)
-{
+TEST(StrToInt, NamesTheTextInItsError) {
     EXPECT_THROW_MSG(StrToInt("1.5"), EConvertError, "'1.5' is not a valid integer value");
 }
 
-TEST(Trim, RemovesControlCharactersAndBlanksAtBothEnds)
-{
+TEST(Trim, RemovesControlCharactersAndBlanksAtBothEnds) {
     EXPECT_EQ(Trim("\t sepia \r"), "sepia");
     EXPECT_EQ(Trim("   "), "");
 }

@@ -1,6 +1,5 @@
 #include "core/base/Exception.h"
 #include "core/image/BmpFile.h"
-
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -12,8 +11,7 @@ namespace {
 // against our own writer.
 class TBmpBuilder {
 public:
-    TBmpBuilder(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression = 0)
-    {
+    TBmpBuilder(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression = 0) {
         Put16(0x4D42);
         Put32(0); // file size, unused by readers
         Put32(0);
@@ -28,27 +26,25 @@ public:
             Put32(0);
         }
     }
-    TBmpBuilder& Put16(std::uint16_t v)
-    {
+    TBmpBuilder& Put16(std::uint16_t v) {
         Bytes.push_back(static_cast<std::uint8_t>(v));
         Bytes.push_back(static_cast<std::uint8_t>(v >> 8));
         return *this;
     }
-    TBmpBuilder& Put32(std::uint32_t v)
-    {
+    TBmpBuilder& Put32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) {
             Bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         }
         return *this;
     }
-    TBmpBuilder& ColorsUsed(std::uint32_t count)
-    {
+    TBmpBuilder& ColorsUsed(std::uint32_t count) {
         std::memcpy(Bytes.data() + 46, &count, 4);
         return *this;
     }
-    TBmpBuilder& Color(std::uint8_t b, std::uint8_t g, std::uint8_t r) { return Put32(b | g << 8 | r << 16); }
-    TBmpBuilder& Data(std::initializer_list<std::uint8_t> data)
-    {
+    TBmpBuilder& Color(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        return Put32(b | g << 8 | r << 16);
+    }
+    TBmpBuilder& Data(std::initializer_list<std::uint8_t> data) {
         const auto offset = static_cast<std::uint32_t>(Bytes.size());
         std::memcpy(Bytes.data() + 10, &offset, 4);
         Bytes.insert(Bytes.end(), data);
@@ -57,42 +53,46 @@ public:
     std::vector<std::uint8_t> Bytes;
 };
 
-std::array<int, 3> Pixel(TBitmap bitmap, int x, int y)
-{
+std::array<int, 3> Pixel(TBitmap bitmap, int x, int y) {
     bitmap.SetPixelFormat(pf24bit);
     const std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
     return {p[2], p[1], p[0]}; // red, green, blue
 }
 
-TEST(ReadBmp, PaletteFormatsBottomUp)
-{
+TEST(ReadBmp, PaletteFormatsBottomUp) {
     // 2 x 2, 1 bit: bottom row "10", top row "01"; rows padded to 4 bytes.
-    auto one = TBmpBuilder(2, 2, 1).Color(0, 0, 0).Color(255, 255, 255).Data({0x80, 0, 0, 0, 0x40, 0, 0, 0});
+    auto one = TBmpBuilder(2, 2, 1)
+                   .Color(0, 0, 0)
+                   .Color(255, 255, 255)
+                   .Data({0x80, 0, 0, 0, 0x40, 0, 0, 0});
     const TBitmap bitmap = ReadBmp(one.Bytes, "one.bmp");
     EXPECT_EQ(bitmap.PixelFormat(), pf1bit);
     EXPECT_EQ(Pixel(bitmap, 0, 1), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(Pixel(bitmap, 1, 1), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(Pixel(bitmap, 1, 0), (std::array<int, 3>{255, 255, 255}));
 
-    auto four = TBmpBuilder(3, 1, 4).ColorsUsed(2).Color(1, 2, 3).Color(4, 5, 6).Data({0x10, 0x10, 0, 0});
+    auto four =
+        TBmpBuilder(3, 1, 4).ColorsUsed(2).Color(1, 2, 3).Color(4, 5, 6).Data({0x10, 0x10, 0, 0});
     const TBitmap nibbles = ReadBmp(four.Bytes, "four.bmp");
     EXPECT_EQ(nibbles.PixelFormat(), pf4bit);
     EXPECT_EQ(Pixel(nibbles, 0, 0), (std::array<int, 3>{6, 5, 4}));
     EXPECT_EQ(Pixel(nibbles, 1, 0), (std::array<int, 3>{3, 2, 1}));
 }
 
-TEST(ReadBmp, TopDownAnd16BitMasks)
-{
+TEST(ReadBmp, TopDownAnd16BitMasks) {
     // Height -2: the first stored row is the top row. 5-6-5 masks, pure red then pure blue.
-    auto bmp = TBmpBuilder(1, -2, 16, 3).Put32(0xF800).Put32(0x07E0).Put32(0x001F).Data({0x00, 0xF8, 0, 0, 0x1F, 0x00, 0, 0});
+    auto bmp = TBmpBuilder(1, -2, 16, 3)
+                   .Put32(0xF800)
+                   .Put32(0x07E0)
+                   .Put32(0x001F)
+                   .Data({0x00, 0xF8, 0, 0, 0x1F, 0x00, 0, 0});
     const TBitmap bitmap = ReadBmp(bmp.Bytes, "mask.bmp");
     EXPECT_EQ(bitmap.PixelFormat(), pf16bit);
     EXPECT_EQ(Pixel(bitmap, 0, 0), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(Pixel(bitmap, 0, 1), (std::array<int, 3>{0, 0, 255}));
 }
 
-TEST(ReadBmp, Rle8)
-{
+TEST(ReadBmp, Rle8) {
     // 4 x 2: bottom row is a run of 4 of index 1; top row is absolute 0,1,1 then a run of 1.
     auto bmp = TBmpBuilder(4, 2, 8, 1).ColorsUsed(2).Color(0, 0, 0).Color(0, 0, 200);
     bmp.Data({4, 1, 0, 0, 0, 3, 0, 1, 1, 0, 1, 0, 0, 1});
@@ -103,8 +103,7 @@ TEST(ReadBmp, Rle8)
     EXPECT_EQ(Pixel(bitmap, 3, 0)[0], 0);
 }
 
-TEST(ReadBmp, WriteThenReadIsIdentityAt24And32Bits)
-{
+TEST(ReadBmp, WriteThenReadIsIdentityAt24And32Bits) {
     for (const auto format : {pf24bit, pf32bit}) {
         for (const auto& [w, h] : {std::pair{1, 1}, {3, 1}, {5, 7}, {33, 2}}) {
             const TBitmap original = test::RandomBitmap(w, h, format, 7);
@@ -114,16 +113,15 @@ TEST(ReadBmp, WriteThenReadIsIdentityAt24And32Bits)
     }
 }
 
-TEST(WriteBmp, WritesABottomUpInfoHeaderFile)
-{
+TEST(WriteBmp, WritesABottomUpInfoHeaderFile) {
     TBitmap bitmap(2, 2, pf24bit);
     bitmap.ScanLine(1)[0] = 0x11; // bottom-left blue
     const auto bytes = WriteBmp(bitmap);
     ASSERT_EQ(bytes.size(), 54u + 2u * 8u);
     EXPECT_EQ(bytes[0], 'B');
-    EXPECT_EQ(bytes[14], 40);  // BITMAPINFOHEADER
-    EXPECT_EQ(bytes[22], 2);   // positive height: bottom-up
-    EXPECT_EQ(bytes[28], 24);  // bits
+    EXPECT_EQ(bytes[14], 40);   // BITMAPINFOHEADER
+    EXPECT_EQ(bytes[22], 2);    // positive height: bottom-up
+    EXPECT_EQ(bytes[28], 24);   // bits
     EXPECT_EQ(bytes[54], 0x11); // first stored pixel is the bottom-left one
 }
 
@@ -133,8 +131,7 @@ struct TBadBmp {
     const char* Problem;
 };
 
-TEST(ReadBmp, RefusesBadFilesWithAClearMessage)
-{
+TEST(ReadBmp, RefusesBadFilesWithAClearMessage) {
     auto truncated = TBmpBuilder(4, 4, 24).Data({1, 2, 3});
     auto zeroWidth = TBmpBuilder(0, 4, 24).Data({});
     auto huge = TBmpBuilder(1 << 20, 1 << 20, 24).Data({});
