@@ -42,6 +42,10 @@ void Ours(benchmark::State& state, int box) {
         filter.SetSamplingBox(static_cast<std::uint16_t>(box));
     }
     qv::TBitmap output;
+    // One untimed run first, as for the peer: the first run pays for mapping fresh output memory,
+    // which on some machines costs more than the filter, and which google-benchmark would
+    // otherwise take for the whole measurement when that run alone outlasts the minimum time.
+    (void)filter.Apply(output, &Picture());
     for (auto _ : state) {
         benchmark::DoNotOptimize(filter.Apply(output, &Picture()));
     }
@@ -58,6 +62,7 @@ cv::Mat FloatKernel(const std::vector<float>& values, int size, float scale) {
 void CvFilter2D(benchmark::State& state, const cv::Mat& kernel) {
     const cv::Mat source = PictureMat();
     cv::Mat output;
+    cv::filter2D(source, output, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
     for (auto _ : state) {
         cv::filter2D(source, output, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
         benchmark::DoNotOptimize(output.data);
@@ -69,6 +74,14 @@ void CvSobelMagnitude(benchmark::State& state) {
     const cv::Mat ky = FloatKernel({1, 2, 1, 0, 0, 0, -1, -2, -1}, 3, 1);
     const cv::Mat kx = FloatKernel({-1, 0, 1, -2, 0, 2, -1, 0, 1}, 3, 1);
     cv::Mat gx, gy, fx, fy, magnitude, output;
+    for (bool warm = false; !warm; warm = true) {
+        cv::filter2D(source, gx, CV_16S, kx, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+        cv::filter2D(source, gy, CV_16S, ky, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+        gx.convertTo(fx, CV_32F);
+        gy.convertTo(fy, CV_32F);
+        cv::magnitude(fx, fy, magnitude);
+        magnitude.convertTo(output, CV_8U);
+    }
     for (auto _ : state) {
         cv::filter2D(source, gx, CV_16S, kx, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
         cv::filter2D(source, gy, CV_16S, ky, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
@@ -83,6 +96,7 @@ void CvSobelMagnitude(benchmark::State& state) {
 void CvMedian(benchmark::State& state, int box) {
     const cv::Mat source = PictureMat();
     cv::Mat output;
+    cv::medianBlur(source, output, box);
     for (auto _ : state) {
         cv::medianBlur(source, output, box);
         benchmark::DoNotOptimize(output.data);
@@ -93,6 +107,7 @@ void CvMorphology(benchmark::State& state, bool erode) {
     const cv::Mat source = PictureMat();
     const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
     cv::Mat output;
+    cv::erode(source, output, element);
     for (auto _ : state) {
         if (erode) {
             cv::erode(source, output, element);

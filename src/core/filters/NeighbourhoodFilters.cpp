@@ -2,6 +2,7 @@
 
 #include "core/filters/FixedKernelFilters.h"
 #include "core/filters/NeighbourhoodKeys.h"
+#include "core/filters/RankPasses.h"
 
 #include <algorithm>
 #include <array>
@@ -165,6 +166,99 @@ bool Keyed(const TBox& box) {
     return box.Side() * box.Side() <= filters::TKeyedBox::MaxCells;
 }
 
+/// The median rule cell by cell: the box in scan order, cells outside the image replaced by the
+/// pixel itself, entry cells div 2 of the stable descending order.
+class TPlainMedian {
+public:
+    explicit TPlainMedian(const TBox& box)
+        : fBox(box)
+        , fCells(static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side()))
+        , fKeys(fCells)
+        , fList(fCells) {}
+
+    const TRGBQuad* Of(PRGBQuad src, int width, int height, int x, int y) {
+        const TRGBQuad* centre = At(src, width, height, x, y);
+        std::size_t i = 0;
+        for (int by = y - fBox.Up; by <= y + fBox.Down; ++by) {
+            for (int bx = x + fBox.Left; bx <= x + fBox.Right; ++bx, ++i) {
+                const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
+                fList[i] = inside ? At(src, width, height, bx, by) : centre;
+                // Sorting keys: luminance above, scan position below (earlier cells rank
+                // higher on a tie), so the stable descending order of the rule is the plain
+                // descending order of the keys.
+                fKeys[i] = (static_cast<std::uint32_t>(fList[i]->rgbReserved) << 24) |
+                           static_cast<std::uint32_t>((fCells - 1 - i));
+            }
+        }
+        const std::size_t pick = fCells / 2;
+        std::nth_element(fKeys.begin(), fKeys.begin() + static_cast<std::ptrdiff_t>(pick),
+                         fKeys.end(), std::greater<>());
+        return fList[fCells - 1 - (fKeys[pick] & 0xFFFFFFu)];
+    }
+
+private:
+    TBox fBox;
+    std::size_t fCells;
+    std::vector<std::uint32_t> fKeys;
+    std::vector<const TRGBQuad*> fList;
+};
+
+enum class TRank {
+    Minimum,
+    Maximum,
+    Median
+};
+
+/// Minimum and Maximum over 3 x 3 and Median over 3 x 3 and 5 x 5 through the rank passes, the
+/// plain rule at the borders; false (nothing done) for other boxes and for pictures too small to
+/// have an inside.
+template <class Report>
+bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, TRank rank,
+              Report report) {
+    const int n = box.Side();
+    const bool served = rank == TRank::Median ? (n == 3 || n == 5) : n == 3;
+    if (!served || box.Left != -(n / 2) || box.Up != n / 2 || width < n || height < n) {
+        return false;
+    }
+    const int half = n / 2;
+    std::vector<std::uint8_t> luma(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height));
+    filters::LuminancePlane(src, luma.data(), luma.size());
+    filters::TRankRows rows(src, luma.data(), width, height);
+    TPlainMedian median(box);
+    const auto one = [&](int x, int y) {
+        const TRGBQuad* centre = At(src, width, height, x, y);
+        const TClippedBox clip = Clip(box, x, y, width, height);
+        *At(dst, width, height, x, y) =
+            rank == TRank::Median    ? *median.Of(src, width, height, x, y)
+            : rank == TRank::Minimum ? *ExtremeOf(src, width, height, clip, centre, Darker)
+                                     : *ExtremeOf(src, width, height, clip, centre, Brighter);
+    };
+    ForEachRow(
+        height,
+        [&](int y) {
+            if (y < half || y >= height - half) {
+                for (int x = 0; x < width; ++x) {
+                    one(x, y);
+                }
+                return;
+            }
+            for (int x = 0; x < half; ++x) {
+                one(x, y);
+                one(width - 1 - x, y);
+            }
+            if (rank != TRank::Median) {
+                rows.Extreme3(dst, y, rank == TRank::Minimum);
+            } else if (n == 3) {
+                rows.Median3(dst, y);
+            } else {
+                rows.Median5(dst, y);
+            }
+        },
+        report);
+    return true;
+}
+
 } // namespace
 
 void SetLuminanceAlpha(PRGBQuad pixels, int width, int height) {
@@ -181,8 +275,11 @@ void SetLuminanceAlpha(PRGBQuad pixels, int width, int height) {
 #define QV_REPORT [this](int done, int total) { ReportProgress(done, total); }
 
 void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
     const QV_BOX;
+    if (RankPass(dst, src, width, height, box, TRank::Minimum, QV_REPORT)) {
+        return;
+    }
+    SetLuminanceAlpha(src, width, height);
     filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
     ForEachRow(
         height,
@@ -200,8 +297,11 @@ void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int he
 }
 
 void TMaximumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
     const QV_BOX;
+    if (RankPass(dst, src, width, height, box, TRank::Maximum, QV_REPORT)) {
+        return;
+    }
+    SetLuminanceAlpha(src, width, height);
     filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
     ForEachRow(
         height,
@@ -289,8 +389,11 @@ void TMinMaxFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 }
 
 void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
     const QV_BOX;
+    if (RankPass(dst, src, width, height, box, TRank::Median, QV_REPORT)) {
+        return;
+    }
+    SetLuminanceAlpha(src, width, height);
     const auto cells = static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side());
     // Sorting keys: luminance above, scan position below (earlier cells rank
     // higher on a tie), so the stable descending order of the rule is the plain

@@ -1,0 +1,302 @@
+#include "core/filters/RankPasses.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+// Plain lane loops the compiler vectorises; on x86-64 ELF builds with GCC each gets an AVX2 clone
+// chosen at load time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define QV_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_LANES
+#endif
+
+namespace qv::filters {
+namespace {
+
+/// A network built at compile time, so that its comparators unroll into straight-line code.
+struct TNetwork {
+    std::array<TComparator, 256> Steps{};
+    int Count = 0;
+};
+
+constexpr TNetwork BuildSelection(int wires, int rank) {
+    // Batcher's odd-even merge sort, in the iterative form that serves any number of wires.
+    TNetwork all;
+    for (int p = 1; p < wires; p *= 2) {
+        for (int k = p; k >= 1; k /= 2) {
+            for (int j = k % p; j + k < wires; j += 2 * k) {
+                for (int i = 0; i < k && i + j + k < wires; ++i) {
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) {
+                        all.Steps[static_cast<std::size_t>(all.Count++)] = {
+                            static_cast<std::uint8_t>(i + j), static_cast<std::uint8_t>(i + j + k),
+                            3};
+                    }
+                }
+            }
+        }
+    }
+    // Walking backwards from the wanted wire, keep the comparators whose outputs are read later.
+    std::uint32_t needed = 1u << rank;
+    TNetwork reversed;
+    for (int s = all.Count - 1; s >= 0; --s) {
+        TComparator c = all.Steps[static_cast<std::size_t>(s)];
+        const bool low = ((needed >> c.Low) & 1u) != 0;
+        const bool high = ((needed >> c.High) & 1u) != 0;
+        if (!low && !high) {
+            continue;
+        }
+        c.Keep = static_cast<std::uint8_t>((low ? 1 : 0) | (high ? 2 : 0));
+        needed |= (1u << c.Low) | (1u << c.High);
+        reversed.Steps[static_cast<std::size_t>(reversed.Count++)] = c;
+    }
+    TNetwork kept;
+    for (int s = reversed.Count - 1; s >= 0; --s) {
+        kept.Steps[static_cast<std::size_t>(kept.Count++)] =
+            reversed.Steps[static_cast<std::size_t>(s)];
+    }
+    return kept;
+}
+
+constexpr TNetwork Median25 = BuildSelection(25, 12);
+
+/// Sixteen keys side by side; GCC's vector extension, so that the AVX2 clone holds them in one
+/// register and the default clone in two.
+using TKeys16 = std::uint16_t __attribute__((vector_size(32)));
+using TBytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+template <int Low, int High, int Keep, class T>
+inline void Compare(T* v) {
+    const T a = v[Low];
+    const T b = v[High];
+    if constexpr ((Keep & 1) != 0) {
+        v[Low] = a < b ? a : b;
+    }
+    if constexpr ((Keep & 2) != 0) {
+        v[High] = a < b ? b : a;
+    }
+}
+
+template <class T, std::size_t... I>
+inline void RunMedian25(T* v, std::index_sequence<I...>) {
+    (Compare<Median25.Steps[I].Low, Median25.Steps[I].High, Median25.Steps[I].Keep>(v), ...);
+}
+
+/// Keys of the 25 cells of the sixteen pixels from column x: inverted luminance above (brighter
+/// first), scan position below (earlier first), so ascending key order is the median's list order.
+template <std::size_t... P>
+inline void Keys25(TKeys16* v, const std::uint8_t* const* rows, int x, std::index_sequence<P...>) {
+    // Written through the pointer: a function returning a 32-byte vector would change the
+    // calling convention between the two clones.
+    const auto keyOf = [&](std::size_t cell) {
+        TBytes16 bytes;
+        std::memcpy(&bytes, rows[cell / 5] + x + static_cast<int>(cell % 5), sizeof bytes);
+        v[cell] = __builtin_convertvector(bytes, TKeys16);
+        v[cell] = ((v[cell] ^ 255) << 5) | static_cast<std::uint16_t>(cell);
+    };
+    (keyOf(P), ...);
+}
+
+/// The same for one pixel.
+template <std::size_t... P>
+inline void Keys25(std::uint16_t* v, const std::uint8_t* const* rows, int x,
+                   std::index_sequence<P...>) {
+    ((v[P] =
+          static_cast<std::uint16_t>(((rows[P / 5][x + static_cast<int>(P % 5)] ^ 255) << 5) | P)),
+     ...);
+}
+
+QV_LANES void LumaLanes(TRGBQuad* __restrict pixels, std::uint8_t* __restrict luma,
+                        std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, pixels + i, sizeof p);
+        const std::uint32_t grey =
+            (((p >> 16) & 255u) * 30u + ((p >> 8) & 255u) * 59u + (p & 255u) * 11u) / 100u;
+        p = (p & 0xFFFFFFu) | (grey << 24);
+        std::memcpy(pixels + i, &p, sizeof p);
+        luma[i] = static_cast<std::uint8_t>(grey);
+    }
+}
+
+/// out[x] = the smallest of the keys ((luma ^ flip) << 4) | c of columns x - 1 + c, c = 0 .. 2.
+QV_LANES void Horizontal3(std::uint16_t* __restrict out, const std::uint8_t* __restrict luma,
+                          int x0, int x1, std::uint8_t flip) {
+    for (int x = x0; x < x1; ++x) {
+        const auto a = static_cast<std::uint16_t>((luma[x - 1] ^ flip) << 4);
+        const auto b = static_cast<std::uint16_t>(((luma[x] ^ flip) << 4) | 1);
+        const auto c = static_cast<std::uint16_t>(((luma[x + 1] ^ flip) << 4) | 2);
+        out[x] = std::min(std::min(a, b), c);
+    }
+}
+
+/// The first extreme in scan order over three rows' horizontal extremes, then the pixel itself
+/// (cell 5) when it ties with it.
+QV_LANES void Vertical3(std::uint16_t* __restrict out, const std::uint16_t* __restrict above,
+                        const std::uint16_t* __restrict row, const std::uint16_t* __restrict below,
+                        const std::uint8_t* __restrict luma, int x0, int x1, std::uint8_t flip) {
+    for (int x = x0; x < x1; ++x) {
+        const auto m = std::min(std::min(above[x], static_cast<std::uint16_t>(row[x] | 4)),
+                                static_cast<std::uint16_t>(below[x] | 8));
+        const bool tie = (m >> 4) == (luma[x] ^ flip);
+        out[x] = tie ? std::uint16_t{5} : static_cast<std::uint16_t>(m & 15);
+    }
+}
+
+/// Sorts each column of three keys (row r of the box in bits 2-3) into low, mid, high.
+QV_LANES void Columns3(std::uint16_t* __restrict low, std::uint16_t* __restrict mid,
+                       std::uint16_t* __restrict high, const std::uint8_t* __restrict top,
+                       const std::uint8_t* __restrict centre, const std::uint8_t* __restrict bottom,
+                       int count) {
+    for (int x = 0; x < count; ++x) {
+        const auto a = static_cast<std::uint16_t>((top[x] ^ 255) << 4);
+        const auto b = static_cast<std::uint16_t>(((centre[x] ^ 255) << 4) | 4);
+        const auto c = static_cast<std::uint16_t>(((bottom[x] ^ 255) << 4) | 8);
+        const std::uint16_t lo = std::min(a, b);
+        const std::uint16_t hi = std::max(a, b);
+        low[x] = std::min(lo, c);
+        high[x] = std::max(hi, c);
+        mid[x] = std::max(lo, std::min(hi, c));
+    }
+}
+
+inline std::uint16_t MedianOf3(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+/// The median of nine from three sorted columns: the median of the largest low, the median mid
+/// and the smallest high. Columns x - 1, x, x + 1 get column bits 0, 1, 2.
+QV_LANES void Combine3(std::uint16_t* __restrict out, const std::uint16_t* __restrict low,
+                       const std::uint16_t* __restrict mid, const std::uint16_t* __restrict high,
+                       int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
+        const std::uint16_t lo =
+            std::max(std::max(low[x - 1], static_cast<std::uint16_t>(low[x] | 1)),
+                     static_cast<std::uint16_t>(low[x + 1] | 2));
+        const std::uint16_t hi =
+            std::min(std::min(high[x - 1], static_cast<std::uint16_t>(high[x] | 1)),
+                     static_cast<std::uint16_t>(high[x + 1] | 2));
+        const std::uint16_t md = MedianOf3(mid[x - 1], static_cast<std::uint16_t>(mid[x] | 1),
+                                           static_cast<std::uint16_t>(mid[x + 1] | 2));
+        out[x] = MedianOf3(lo, md, hi);
+    }
+}
+
+QV_LANES void Select25(std::uint16_t* __restrict out, const std::uint8_t* r0,
+                       const std::uint8_t* r1, const std::uint8_t* r2, const std::uint8_t* r3,
+                       const std::uint8_t* r4, int x0, int x1) {
+    const std::uint8_t* const rows[5] = {r0 - 2, r1 - 2, r2 - 2, r3 - 2, r4 - 2};
+    constexpr auto steps = std::make_index_sequence<static_cast<std::size_t>(Median25.Count)>();
+    constexpr int Lanes = 16;
+    if (x1 - x0 < Lanes) {
+        for (int x = x0; x < x1; ++x) {
+            std::uint16_t v[25];
+            Keys25(v, rows, x, std::make_index_sequence<25>());
+            RunMedian25(v, steps);
+            out[x] = v[12];
+        }
+        return;
+    }
+    // The last block overlaps the one before it rather than reading past the row.
+    for (int x = x0;; x = std::min(x + Lanes, x1 - Lanes)) {
+        TKeys16 v[25];
+        Keys25(v, rows, x, std::make_index_sequence<25>());
+        RunMedian25(v, steps);
+        std::memcpy(out + x, &v[12], sizeof v[12]);
+        if (x == x1 - Lanes) {
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void LuminancePlane(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count) {
+    LumaLanes(pixels, luma, count);
+}
+
+std::vector<TComparator> SelectionNetwork(int wires, int rank) {
+    const TNetwork network = BuildSelection(wires, rank);
+    return {network.Steps.begin(), network.Steps.begin() + network.Count};
+}
+
+TRankRows::TRankRows(const TRGBQuad* src, const std::uint8_t* luma, int width, int height)
+    : fSrc(src)
+    , fLuma(luma)
+    , fWidth(width)
+    , fHeight(height) {
+    const auto lanes = static_cast<std::size_t>(width);
+    for (auto& row : fRows) {
+        row.resize(lanes);
+    }
+    fLow.resize(lanes);
+    fMid.resize(lanes);
+    fHigh.resize(lanes);
+    fKeys.resize(lanes);
+    // Image rows grow downwards, array rows upwards.
+    for (int code = 0; code < 16; ++code) {
+        const int r = code >> 2;
+        const int c = code & 3;
+        fOffsets3[static_cast<std::size_t>(code)] =
+            -static_cast<std::ptrdiff_t>(r - 1) * width + c - 1;
+    }
+    for (int cell = 0; cell < 25; ++cell) {
+        const int r = cell / 5;
+        const int c = cell % 5;
+        fOffsets5[static_cast<std::size_t>(cell)] =
+            -static_cast<std::ptrdiff_t>(r - 2) * width + c - 2;
+    }
+}
+
+const std::uint8_t* TRankRows::LumaRow(int y) const {
+    return fLuma + Base(y);
+}
+
+std::size_t TRankRows::Base(int y) const {
+    return static_cast<std::size_t>(fHeight - 1 - y) * static_cast<std::size_t>(fWidth);
+}
+
+void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, const std::uint16_t* keys,
+                     const std::ptrdiff_t* offsets, std::uint16_t mask) const {
+    TRGBQuad* out = dst + Base(y);
+    const TRGBQuad* in = fSrc + Base(y);
+    for (int x = x0; x < x1; ++x) {
+        out[x] = in[x + offsets[keys[x] & mask]];
+    }
+}
+
+void TRankRows::Extreme3(TRGBQuad* dst, int y, bool darker) {
+    const auto flip = static_cast<std::uint8_t>(darker ? 0 : 255);
+    if (darker != fRowsDarker) {
+        fRowOf = {-1, -1, -1};
+        fRowsDarker = darker;
+    }
+    std::array<const std::uint16_t*, 3> rows{};
+    for (int r = 0; r < 3; ++r) {
+        const int image = y - 1 + r;
+        const auto slot = static_cast<std::size_t>(image % 3);
+        if (fRowOf[slot] != image) {
+            Horizontal3(fRows[slot].data(), LumaRow(image), 1, fWidth - 1, flip);
+            fRowOf[slot] = image;
+        }
+        rows[static_cast<std::size_t>(r)] = fRows[slot].data();
+    }
+    Vertical3(fKeys.data(), rows[0], rows[1], rows[2], LumaRow(y), 1, fWidth - 1, flip);
+    Copy(dst, y, 1, fWidth - 1, fKeys.data(), fOffsets3.data(), 15);
+}
+
+void TRankRows::Median3(TRGBQuad* dst, int y) {
+    Columns3(fLow.data(), fMid.data(), fHigh.data(), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
+             fWidth);
+    Combine3(fKeys.data(), fLow.data(), fMid.data(), fHigh.data(), 1, fWidth - 1);
+    Copy(dst, y, 1, fWidth - 1, fKeys.data(), fOffsets3.data(), 15);
+}
+
+void TRankRows::Median5(TRGBQuad* dst, int y) {
+    Select25(fKeys.data(), LumaRow(y - 2), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
+             LumaRow(y + 2), 2, fWidth - 2);
+    Copy(dst, y, 2, fWidth - 2, fKeys.data(), fOffsets5.data(), 31);
+}
+
+} // namespace qv::filters

@@ -1,0 +1,74 @@
+// Fast rank selection for the neighbourhood filters on the pixels whose whole box lies inside the
+// image, for the boxes people use: Minimum and Maximum over 3 x 3, Median over 3 x 3 and 5 x 5.
+//
+// Every box cell gets a 16-bit key: its luminance above, its place in the box below. The tie rules
+// of the filters (earlier cells in scan order win, the pixel itself wins a Minimum or Maximum tie)
+// then become plain minima and order statistics of distinct keys, which vector registers compute
+// for many pixels at once. Scan order is lexicographic in (row, column), so it agrees with the
+// order of absolute image positions; that is what lets neighbouring pixels share work.
+#pragma once
+
+#include "core/filters/TGraphicRGB.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qv::filters {
+
+/// Writes every pixel's luminance, (red x 30 + green x 59 + blue x 11) div 100, into its fourth
+/// byte and into `luma[i]`; `count` pixels.
+void LuminancePlane(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count);
+
+/// A comparator of a selection network: wire `Low` receives the smaller key, wire `High` the
+/// larger; `Keep` says which of the two is still read later (1 low, 2 high, 3 both).
+struct TComparator {
+    std::uint8_t Low;
+    std::uint8_t High;
+    std::uint8_t Keep;
+};
+
+/// The comparators of Batcher's odd-even merge sort on `wires` inputs, with every comparator
+/// dropped that cannot reach output wire `rank`: a network after which wire `rank` holds the key
+/// of that rank (0 the smallest).
+std::vector<TComparator> SelectionNetwork(int wires, int rank);
+
+/// The passes for one image and one box. `src` holds the luminance in each fourth byte (see
+/// LuminancePlane) and `luma` the same values as a plane; both stay owned by the caller.
+class TRankRows {
+public:
+    TRankRows(const TRGBQuad* src, const std::uint8_t* luma, int width, int height);
+
+    /// Minimum (`darker`) or Maximum over the 3 x 3 box of image row y, columns [1, width - 1);
+    /// 1 <= y < height - 1. Rows must come in increasing order (each row's horizontal pass is
+    /// kept for the next two rows).
+    void Extreme3(TRGBQuad* dst, int y, bool darker);
+    /// Median over the 3 x 3 box of image row y, columns [1, width - 1).
+    void Median3(TRGBQuad* dst, int y);
+    /// Median over the 5 x 5 box of image row y, columns [2, width - 2); 2 <= y < height - 2.
+    void Median5(TRGBQuad* dst, int y);
+
+private:
+    [[nodiscard]] const std::uint8_t* LumaRow(int y) const;
+    [[nodiscard]] std::size_t Base(int y) const;
+    /// dst[base + i] = src[base + i + offset of the cell that key i names], i in [x0, x1).
+    void Copy(TRGBQuad* dst, int y, int x0, int x1, const std::uint16_t* keys,
+              const std::ptrdiff_t* offsets, std::uint16_t mask) const;
+
+    const TRGBQuad* fSrc;
+    const std::uint8_t* fLuma;
+    int fWidth;
+    int fHeight;
+    std::array<std::vector<std::uint16_t>, 3> fRows; ///< horizontal extremes of three rows
+    std::array<int, 3> fRowOf{-1, -1, -1};           ///< image row held by each of fRows
+    bool fRowsDarker = true;
+    std::vector<std::uint16_t> fLow;
+    std::vector<std::uint16_t> fMid;
+    std::vector<std::uint16_t> fHigh;
+    std::vector<std::uint16_t> fKeys;
+    std::array<std::ptrdiff_t, 16> fOffsets3{};
+    std::array<std::ptrdiff_t, 32> fOffsets5{};
+};
+
+} // namespace qv::filters
