@@ -60,6 +60,15 @@ bool ReadInfo(png_structp png, png_infop info, TPngInfo& result) {
         return false;
     }
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // Ancillary chunks (text, colour profiles) never need more than a few megabytes; a claimed
+    // larger chunk is refused instead of allocated.
+    png_set_chunk_malloc_max(png, 8u << 20);
+    png_set_chunk_cache_max(png, 1000);
+    // Chunks that do not change the pixels are skipped unread, so a damaged length in one of
+    // them never becomes an allocation.
+    static const png_byte skipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0tIME\0pHYs\0hIST\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 9);
     png_read_info(png, info);
     result.Width = png_get_image_width(png, info);
     result.Height = png_get_image_height(png, info);
