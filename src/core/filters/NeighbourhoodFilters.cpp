@@ -221,10 +221,7 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
         return false;
     }
     const int half = n / 2;
-    std::vector<std::uint8_t> luma(static_cast<std::size_t>(width) *
-                                   static_cast<std::size_t>(height));
-    filters::LuminancePlane(src, luma.data(), luma.size());
-    filters::TRankRows rows(src, luma.data(), width, height);
+    filters::TRankRows rows(src, width, height, half);
     TPlainMedian median(box);
     const auto one = [&](int x, int y) {
         const TRGBQuad* centre = At(src, width, height, x, y);
@@ -237,6 +234,7 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
     ForEachRow(
         height,
         [&](int y) {
+            rows.Advance(y);
             if (y < half || y >= height - half) {
                 for (int x = 0; x < width; ++x) {
                     one(x, y);

@@ -4,6 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#include <immintrin.h>
+#define QV_GATHER 1
+#endif
+
 // Plain lane loops the compiler vectorises; on x86-64 ELF builds with GCC each gets an AVX2 clone
 // chosen at load time.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
@@ -83,8 +88,14 @@ inline void RunMedian25(T* v, std::index_sequence<I...>) {
     (Compare<Median25.Steps[I].Low, Median25.Steps[I].High, Median25.Steps[I].Keep>(v), ...);
 }
 
+/// Box row and column of a 5 x 5 cell in scan order, as the low 6 bits of its key.
+constexpr std::uint16_t CellCode(std::size_t cell) {
+    return static_cast<std::uint16_t>(((cell / 5) << 3) | (cell % 5));
+}
+
 /// Keys of the 25 cells of the sixteen pixels from column x: inverted luminance above (brighter
-/// first), scan position below (earlier first), so ascending key order is the median's list order.
+/// first), box row and column below (earlier first), so ascending key order is the median's list
+/// order.
 template <std::size_t... P>
 inline void Keys25(TKeys16* v, const std::uint8_t* const* rows, int x, std::index_sequence<P...>) {
     // Written through the pointer: a function returning a 32-byte vector would change the
@@ -93,7 +104,7 @@ inline void Keys25(TKeys16* v, const std::uint8_t* const* rows, int x, std::inde
         TBytes16 bytes;
         std::memcpy(&bytes, rows[cell / 5] + x + static_cast<int>(cell % 5), sizeof bytes);
         v[cell] = __builtin_convertvector(bytes, TKeys16);
-        v[cell] = ((v[cell] ^ 255) << 5) | static_cast<std::uint16_t>(cell);
+        v[cell] = ((v[cell] ^ 255) << 6) | static_cast<std::uint16_t>(CellCode(cell));
     };
     (keyOf(P), ...);
 }
@@ -102,8 +113,8 @@ inline void Keys25(TKeys16* v, const std::uint8_t* const* rows, int x, std::inde
 template <std::size_t... P>
 inline void Keys25(std::uint16_t* v, const std::uint8_t* const* rows, int x,
                    std::index_sequence<P...>) {
-    ((v[P] =
-          static_cast<std::uint16_t>(((rows[P / 5][x + static_cast<int>(P % 5)] ^ 255) << 5) | P)),
+    ((v[P] = static_cast<std::uint16_t>(((rows[P / 5][x + static_cast<int>(P % 5)] ^ 255) << 6) |
+                                        CellCode(P))),
      ...);
 }
 
@@ -210,23 +221,64 @@ QV_LANES void Select25(std::uint16_t* __restrict out, const std::uint8_t* r0,
     }
 }
 
-} // namespace
-
-void LuminancePlane(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count) {
-    LumaLanes(pixels, luma, count);
+/// out[x] = in[x + the offset of the cell key x names], the plain way.
+void CopyCells(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys, int x0, int x1,
+               int width, int half, int rowShift) {
+    const int mask = (1 << rowShift) - 1;
+    for (int x = x0; x < x1; ++x) {
+        const int r = (keys[x] >> rowShift) & mask;
+        const int c = keys[x] & mask;
+        // Image rows grow downwards, array rows upwards.
+        out[x] = in[x + static_cast<std::ptrdiff_t>(half - r) * width + c - half];
+    }
 }
+
+#ifdef QV_GATHER
+/// The same, eight pixels per gather instruction.
+__attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in,
+                                                   const std::uint16_t* keys, int x0, int x1,
+                                                   int width, int half, int rowShift) {
+    const __m256i mask = _mm256_set1_epi32((1 << rowShift) - 1);
+    const __m256i widths = _mm256_set1_epi32(width);
+    const __m256i halves = _mm256_set1_epi32(half);
+    const __m128i shift = _mm_cvtsi32_si128(rowShift);
+    __m256i column =
+        _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        const __m256i key =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + x)));
+        const __m256i r = _mm256_and_si256(_mm256_srl_epi32(key, shift), mask);
+        const __m256i c = _mm256_and_si256(key, mask);
+        const __m256i rows = _mm256_mullo_epi32(_mm256_sub_epi32(halves, r), widths);
+        const __m256i index =
+            _mm256_add_epi32(_mm256_add_epi32(column, rows), _mm256_sub_epi32(c, halves));
+        const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), index, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+        column = _mm256_add_epi32(column, _mm256_set1_epi32(8));
+    }
+    CopyCells(out, in, keys, x, x1, width, half, rowShift);
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2") != 0;
+#endif
+
+} // namespace
 
 std::vector<TComparator> SelectionNetwork(int wires, int rank) {
     const TNetwork network = BuildSelection(wires, rank);
     return {network.Steps.begin(), network.Steps.begin() + network.Count};
 }
 
-TRankRows::TRankRows(const TRGBQuad* src, const std::uint8_t* luma, int width, int height)
+TRankRows::TRankRows(TRGBQuad* src, int width, int height, int half)
     : fSrc(src)
-    , fLuma(luma)
     , fWidth(width)
-    , fHeight(height) {
+    , fHeight(height)
+    , fHalf(half) {
     const auto lanes = static_cast<std::size_t>(width);
+    for (auto& row : fLuma) {
+        row.resize(lanes);
+    }
     for (auto& row : fRows) {
         row.resize(lanes);
     }
@@ -234,36 +286,36 @@ TRankRows::TRankRows(const TRGBQuad* src, const std::uint8_t* luma, int width, i
     fMid.resize(lanes);
     fHigh.resize(lanes);
     fKeys.resize(lanes);
-    // Image rows grow downwards, array rows upwards.
-    for (int code = 0; code < 16; ++code) {
-        const int r = code >> 2;
-        const int c = code & 3;
-        fOffsets3[static_cast<std::size_t>(code)] =
-            -static_cast<std::ptrdiff_t>(r - 1) * width + c - 1;
-    }
-    for (int cell = 0; cell < 25; ++cell) {
-        const int r = cell / 5;
-        const int c = cell % 5;
-        fOffsets5[static_cast<std::size_t>(cell)] =
-            -static_cast<std::ptrdiff_t>(r - 2) * width + c - 2;
+}
+
+void TRankRows::Advance(int y) {
+    // Row by row rather than over the whole picture first: the rows the passes then read are
+    // still in the cache, and no picture-sized plane is allocated.
+    const int last = std::min(fHeight, y + fHalf + 1);
+    for (; fDone < last; ++fDone) {
+        LumaLanes(fSrc + Base(fDone), fLuma[static_cast<std::size_t>(fDone % 5)].data(),
+                  static_cast<std::size_t>(fWidth));
     }
 }
 
 const std::uint8_t* TRankRows::LumaRow(int y) const {
-    return fLuma + Base(y);
+    return fLuma[static_cast<std::size_t>(y % 5)].data();
 }
 
 std::size_t TRankRows::Base(int y) const {
     return static_cast<std::size_t>(fHeight - 1 - y) * static_cast<std::size_t>(fWidth);
 }
 
-void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, const std::uint16_t* keys,
-                     const std::ptrdiff_t* offsets, std::uint16_t mask) const {
+void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, int rowShift) const {
     TRGBQuad* out = dst + Base(y);
     const TRGBQuad* in = fSrc + Base(y);
-    for (int x = x0; x < x1; ++x) {
-        out[x] = in[x + offsets[keys[x] & mask]];
+#ifdef QV_GATHER
+    if (HasAvx2) {
+        CopyCellsAvx2(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift);
+        return;
     }
+#endif
+    CopyCells(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift);
 }
 
 void TRankRows::Extreme3(TRGBQuad* dst, int y, bool darker) {
@@ -283,20 +335,20 @@ void TRankRows::Extreme3(TRGBQuad* dst, int y, bool darker) {
         rows[static_cast<std::size_t>(r)] = fRows[slot].data();
     }
     Vertical3(fKeys.data(), rows[0], rows[1], rows[2], LumaRow(y), 1, fWidth - 1, flip);
-    Copy(dst, y, 1, fWidth - 1, fKeys.data(), fOffsets3.data(), 15);
+    Copy(dst, y, 1, fWidth - 1, 2);
 }
 
 void TRankRows::Median3(TRGBQuad* dst, int y) {
     Columns3(fLow.data(), fMid.data(), fHigh.data(), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
              fWidth);
     Combine3(fKeys.data(), fLow.data(), fMid.data(), fHigh.data(), 1, fWidth - 1);
-    Copy(dst, y, 1, fWidth - 1, fKeys.data(), fOffsets3.data(), 15);
+    Copy(dst, y, 1, fWidth - 1, 2);
 }
 
 void TRankRows::Median5(TRGBQuad* dst, int y) {
     Select25(fKeys.data(), LumaRow(y - 2), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
              LumaRow(y + 2), 2, fWidth - 2);
-    Copy(dst, y, 2, fWidth - 2, fKeys.data(), fOffsets5.data(), 31);
+    Copy(dst, y, 2, fWidth - 2, 3);
 }
 
 } // namespace qv::filters

@@ -17,10 +17,6 @@
 
 namespace qv::filters {
 
-/// Writes every pixel's luminance, (red x 30 + green x 59 + blue x 11) div 100, into its fourth
-/// byte and into `luma[i]`; `count` pixels.
-void LuminancePlane(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count);
-
 /// A comparator of a selection network: wire `Low` receives the smaller key, wire `High` the
 /// larger; `Keep` says which of the two is still read later (1 low, 2 high, 3 both).
 struct TComparator {
@@ -34,15 +30,19 @@ struct TComparator {
 /// of that rank (0 the smallest).
 std::vector<TComparator> SelectionNetwork(int wires, int rank);
 
-/// The passes for one image and one box. `src` holds the luminance in each fourth byte (see
-/// LuminancePlane) and `luma` the same values as a plane; both stay owned by the caller.
+/// The passes for one image and one box of side 3 or 5 (`half` 1 or 2). The luminance is
+/// computed row by row as the passes reach it: into each pixel's fourth byte, where the rules and
+/// the callers' border code read it, and into a ring of rows the passes read.
 class TRankRows {
 public:
-    TRankRows(const TRGBQuad* src, const std::uint8_t* luma, int width, int height);
+    TRankRows(TRGBQuad* src, int width, int height, int half);
 
+    /// Makes sure the luminance of every image row up to y + half is stored. Rows come in
+    /// increasing order.
+    void Advance(int y);
     /// Minimum (`darker`) or Maximum over the 3 x 3 box of image row y, columns [1, width - 1);
-    /// 1 <= y < height - 1. Rows must come in increasing order (each row's horizontal pass is
-    /// kept for the next two rows).
+    /// 1 <= y < height - 1. Rows come in increasing order (each row's horizontal pass is kept for
+    /// the next two rows).
     void Extreme3(TRGBQuad* dst, int y, bool darker);
     /// Median over the 3 x 3 box of image row y, columns [1, width - 1).
     void Median3(TRGBQuad* dst, int y);
@@ -52,14 +52,16 @@ public:
 private:
     [[nodiscard]] const std::uint8_t* LumaRow(int y) const;
     [[nodiscard]] std::size_t Base(int y) const;
-    /// dst[base + i] = src[base + i + offset of the cell that key i names], i in [x0, x1).
-    void Copy(TRGBQuad* dst, int y, int x0, int x1, const std::uint16_t* keys,
-              const std::ptrdiff_t* offsets, std::uint16_t mask) const;
+    /// Copies into row y, columns [x0, x1), the cell each key names: the box row in the bits from
+    /// `rowShift` up (3 bits), the box column in the lowest 3 bits.
+    void Copy(TRGBQuad* dst, int y, int x0, int x1, int rowShift) const;
 
-    const TRGBQuad* fSrc;
-    const std::uint8_t* fLuma;
+    TRGBQuad* fSrc;
     int fWidth;
     int fHeight;
+    int fHalf;
+    int fDone = 0;                                   ///< rows whose luminance is stored
+    std::array<std::vector<std::uint8_t>, 5> fLuma;  ///< image row y in fLuma[y % 5]
     std::array<std::vector<std::uint16_t>, 3> fRows; ///< horizontal extremes of three rows
     std::array<int, 3> fRowOf{-1, -1, -1};           ///< image row held by each of fRows
     bool fRowsDarker = true;
@@ -67,8 +69,6 @@ private:
     std::vector<std::uint16_t> fMid;
     std::vector<std::uint16_t> fHigh;
     std::vector<std::uint16_t> fKeys;
-    std::array<std::ptrdiff_t, 16> fOffsets3{};
-    std::array<std::ptrdiff_t, 32> fOffsets5{};
 };
 
 } // namespace qv::filters

@@ -1,6 +1,8 @@
 #include "FilterTestSupport.h"
 #include "core/filters/NeighbourhoodFilters.h"
+#include "core/filters/RankPasses.h"
 
+#include <bit>
 #include <functional>
 #include <memory>
 
@@ -62,6 +64,66 @@ TEST(NeighbourhoodFilters, MatchTheRuleForEveryBoxSize) {
                 }
             }
         }
+    }
+}
+
+// The rank passes work on runs of 8 or 16 pixels with a plain tail, and read rows through a ring:
+// widths on both sides of those run lengths, and pictures tall enough for the ring to wrap.
+TEST(NeighbourhoodFilters, RankPassesMatchTheRuleAcrossRunLengths) {
+    const std::vector<std::pair<int, int>> sizes = {{3, 3},  {4, 9},  {5, 5},  {6, 12},
+                                                    {9, 4},  {10, 6}, {11, 3}, {19, 8},
+                                                    {20, 5}, {21, 7}, {22, 4}, {36, 11}};
+    for (const auto& c : Cases()) {
+        const std::string name = c.name;
+        if (name != "Minimum" && name != "Maximum" && name != "Median") {
+            continue;
+        }
+        for (int n : {3, 5}) {
+            for (const auto& [w, h] : sizes) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " box " << n << " image " << w << "x" << h);
+                auto filter = c.make();
+                filter->SetSamplingBox(static_cast<std::uint16_t>(n));
+                for (const TBitmap& source : {test::RandomBitmap(w, h, pf32bit, 52),
+                                              TiedPicture(w, h, 53), test::Flat(w, h, 9, 9, 9)}) {
+                    const auto expected = c.reference(test::ImageOf(source), n);
+                    EXPECT_TRUE(test::SameColours(expected, test::Filtered(*filter, source), true));
+                }
+            }
+        }
+    }
+}
+
+// By the 0-1 principle a comparator network selects rank k of every input exactly when it does
+// so for every input of zeros and ones; all 2^25 of them, 64 at a time, one per bit.
+TEST(SelectionNetwork, PicksTheMiddleOfTwentyFiveForEveryInput) {
+    const auto network = filters::SelectionNetwork(25, 12);
+    for (std::uint64_t high = 0; high < (std::uint64_t{1} << 19); ++high) {
+        std::uint64_t wire[25];
+        // Bits 0-5 of an input come from the bit's position in the word, bits 6-24 from `high`.
+        for (int i = 0; i < 6; ++i) {
+            std::uint64_t pattern = 0;
+            for (int bit = 0; bit < 64; ++bit) {
+                pattern |= static_cast<std::uint64_t>((bit >> i) & 1) << bit;
+            }
+            wire[i] = pattern;
+        }
+        for (int i = 6; i < 25; ++i) {
+            wire[i] = ((high >> (i - 6)) & 1) != 0 ? ~std::uint64_t{0} : 0;
+        }
+        std::uint64_t expected = 0;
+        for (unsigned bit = 0; bit < 64; ++bit) {
+            const int ones = std::popcount(bit) + std::popcount(high);
+            // The 13th smallest of 25 is 1 when at most 12 of them are 0.
+            expected |= static_cast<std::uint64_t>(25 - ones <= 12 ? 1 : 0) << bit;
+        }
+        for (const auto& c : network) {
+            const std::uint64_t low = wire[c.Low] & wire[c.High];
+            const std::uint64_t hi = wire[c.Low] | wire[c.High];
+            wire[c.Low] = (c.Keep & 1) != 0 ? low : wire[c.Low];
+            wire[c.High] = (c.Keep & 2) != 0 ? hi : wire[c.High];
+        }
+        ASSERT_EQ(wire[12], expected) << "inputs " << high << " x 64";
     }
 }
 
