@@ -1,31 +1,127 @@
-// The main window's capture commands.
+// The main window's capture commands: the sniper ("- Start -") and the four icon snipers.
 #include "ui/app/TForm1.h"
+#include "ui/capture/icoTranslucent.h"
+#include "ui/capture/pasTranslucent.h"
+#include "ui/widgets/TAlignEdit.h"
+#include "ui/widgets/TColorPalette.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
 
 namespace qv {
 
-void TForm1::ButtonGoClick()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+namespace {
+
+TGlassSettings GlassSettingsOf(const TForm1& form) {
+    TGlassSettings glass;
+    glass.Enabled = form.CheckBoxGlass->isChecked();
+    const QColor colour = form.ColorPalette1->Color();
+    glass.Color =
+        RGBColor(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                 static_cast<std::uint8_t>(colour.blue()));
+    glass.Transparency = static_cast<std::uint8_t>(form.SpinEdit1->value());
+    return glass;
 }
 
-void TForm1::SB3232Click()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+QSize PrimaryScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().size() : QSize();
 }
 
-void TForm1::SB4040Click()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+/// One grabber for the sniper's whole life, so repeated photographs reuse its buffers.
+TGrabFunction GrabFunction(const TCaptureHooks& hooks) {
+    std::shared_ptr<platform::TScreenGrabber> grabber;
+    if (hooks.MakeGrabber) {
+        grabber = hooks.MakeGrabber();
+    }
+    return [grabber](const platform::TScreenRect& rect, TBitmap& into) {
+        return grabber != nullptr && grabber->Grab(rect, into);
+    };
 }
 
-void TForm1::SB4848Click()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+/// Hides "»", minimises the main window when asked, waits and runs the sniper modally; then
+/// the main window is full, normal and repainted, whatever the result.
+template <typename MakeWindow, typename BeforeShow>
+void RunSniper(TForm1& form, MakeWindow makeWindow, BeforeShow beforeShow) {
+    if (form.ButtonOpenFull->isVisible()) {
+        form.ButtonOpenFull->hide();
+    }
+    auto window = makeWindow();
+    struct TRestore {
+        TForm1& Form;
+        ~TRestore() {
+            Form.ShowFullWindow();
+            Form.setWindowState(Form.windowState() & ~Qt::WindowMinimized);
+            Form.showNormal();
+            Form.repaint();
+        }
+    } restore{form};
+    if (form.CheckBoxMin->isChecked()) {
+        form.showMinimized();
+    }
+    form.Services().Wait(100);
+    beforeShow(*window);
+    if (form.CaptureHooks.SniperOpened) {
+        form.CaptureHooks.SniperOpened(*window);
+    }
+    window->ShowModal();
 }
 
-void TForm1::SB6464Click()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+} // namespace
+
+void TForm1::ButtonGoClick() {
+    if (ButtonOpenFull->isVisible()) {
+        fLayout.HideOpenFullButton();
+    }
+    RunSniper(
+        *this,
+        [this] {
+            TSniperSettings settings;
+            settings.Width = AlignEditW->text();
+            settings.Height = AlignEditH->text();
+            settings.Glass = GlassSettingsOf(*this);
+            settings.Screen = PrimaryScreenSize();
+            return std::make_unique<TfrmTranslucent>(
+                settings, fServices, GrabFunction(CaptureHooks),
+                [this](const TBitmap& picture) { InstallNewImage(picture); });
+        },
+        [](TfrmTranslucent&) {});
+}
+
+void TForm1::OpenIconSniper(int size) {
+    if (ButtonOpenFull->isVisible()) {
+        fLayout.HideOpenFullButton();
+    }
+    RunSniper(
+        *this,
+        [this] {
+            return std::make_unique<TicoFrmTranslucent>(
+                GlassSettingsOf(*this), fServices, GrabFunction(CaptureHooks),
+                [this](const TBitmap& picture) { InstallNewImage(picture); });
+        },
+        [size](TicoFrmTranslucent& window) {
+            window.SetClientSize(window.ClientSize().width(), size);
+            window.SetClientSize(size, size);
+        });
+}
+
+void TForm1::SB3232Click() {
+    OpenIconSniper(32);
+}
+
+void TForm1::SB4040Click() {
+    OpenIconSniper(40);
+}
+
+void TForm1::SB4848Click() {
+    OpenIconSniper(48);
+}
+
+void TForm1::SB6464Click() {
+    OpenIconSniper(64);
 }
 
 } // namespace qv

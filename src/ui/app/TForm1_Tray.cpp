@@ -1,16 +1,161 @@
-// The main window's tray commands.
+// The main window's tray mode: iconified to the notification area, Print Screen, Alt+Print
+// Screen and Ctrl+Print Screen photograph the desktop, the active window or its client area into
+// temp_image.bmp and open it in the paint program; a click on the tray icon brings the window
+// back and gives the keys up.
+#include "core/image/PictureFile.h"
 #include "ui/app/TForm1.h"
+#include "ui/capture/THotkeyEventFilter.h"
+#include "ui/common/BindHandler.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace qv {
 
-void TForm1::IconifyToTray()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+/// What exists only while the main window is in tray mode: the hotkeys, the native event filter
+/// that feeds them, and where there is no notification area, the watch that ends tray mode when
+/// the minimised window is restored.
+class TTrayMode : public QObject {
+public:
+    TTrayMode(TForm1& form, std::unique_ptr<platform::TGlobalHotkeys> hotkeys, bool minimised)
+        : fForm(form)
+        , fHotkeys(std::move(hotkeys))
+        , fMinimised(minimised) {
+        if (fHotkeys) {
+            fFilter =
+                std::make_unique<THotkeyEventFilter>(*fHotkeys, &form, [&form](std::uint16_t id) {
+                    RunGuarded(form.Services(), &form, [&form, id] { form.WMHotKey(id); });
+                });
+        }
+        if (fMinimised) {
+            form.installEventFilter(this);
+        }
+    }
+    ~TTrayMode() override { fForm.removeEventFilter(this); }
+    TTrayMode(const TTrayMode&) = delete;
+    TTrayMode& operator=(const TTrayMode&) = delete;
+
+    [[nodiscard]] platform::TGlobalHotkeys* Hotkeys() const { return fHotkeys.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &fForm && event->type() == QEvent::WindowStateChange &&
+            !fForm.isMinimized()) {
+            // Restored from the task bar: the way back when there is no tray icon.
+            QTimer::singleShot(0, &fForm, [form = &fForm] { form->TrayIcon1Click(); });
+        }
+        return false;
+    }
+
+private:
+    TForm1& fForm;
+    std::unique_ptr<platform::TGlobalHotkeys> fHotkeys;
+    std::unique_ptr<THotkeyEventFilter> fFilter;
+    bool fMinimised;
+};
+
+namespace {
+
+/// The tray icon's picture: the application's icon, or a small drawn frame where it has none.
+QIcon TrayPicture() {
+    QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        return icon;
+    }
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(30, 90, 30), 3));
+    painter.setBrush(QColor(220, 255, 220));
+    painter.drawRect(4, 6, 24, 20);
+    return QIcon(pixmap);
 }
 
-void TForm1::TrayIcon1Click()
-{
-    fServices.ShowMessage(this, TMessageKind::Information, QStringLiteral("This command is not available in this build."));
+} // namespace
+
+void TForm1::IconifyToTray() {
+    if (fTrayMode) {
+        return;
+    }
+    const bool trayAvailable = CaptureHooks.TrayAvailable && CaptureHooks.TrayAvailable();
+    if (trayAvailable) {
+        // HideFromTaskbar and hide: a hidden window has no task bar entry here.
+        hide();
+        if (TrayIcon1 == nullptr) {
+            TrayIcon1 = new QSystemTrayIcon(TrayPicture(), this);
+            TrayIcon1->setToolTip(QStringLiteral("Quorvane"));
+            connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+                    [this](QSystemTrayIcon::ActivationReason reason) {
+                        if (reason == QSystemTrayIcon::Trigger) {
+                            RunGuarded(fServices, this, [this] { TrayIcon1Click(); });
+                        }
+                    });
+        }
+        TrayIcon1->show();
+    } else {
+        // Without a notification area a hidden window could never come back: minimise it
+        // instead, so the task bar restores it (and ends tray mode).
+        showMinimized();
+        if (!fTrayFallbackTold) {
+            fTrayFallbackTold = true;
+            fServices.ShowMessage(
+                this, TMessageKind::Information,
+                QStringLiteral("The desktop has no notification area, so Quorvane was minimised "
+                               "instead. Print Screen, Alt+Print Screen and Ctrl+Print Screen "
+                               "take screenshots until you restore the window."));
+        }
+    }
+    auto mode = std::make_shared<TTrayMode>(
+        *this, CaptureHooks.MakeHotkeys ? CaptureHooks.MakeHotkeys() : nullptr, !trayAvailable);
+    if (platform::TGlobalHotkeys* hotkeys = mode->Hotkeys()) {
+        // Failed registrations are silent: that combination then does nothing for us.
+        id1 = hotkeys->Register("Hotkey1", platform::THotkeyModifier::None);
+        id2 = hotkeys->Register("Hotkey2", platform::THotkeyModifier::Alt);
+        id3 = hotkeys->Register("Hotkey3", platform::THotkeyModifier::Control);
+    }
+    fTrayMode = std::move(mode);
+}
+
+void TForm1::WMHotKey(std::uint16_t id) {
+    TBitmap picture;
+    if (id != 0 && id == id1) {
+        picture = CaptureHooks.CaptureWindow(0);
+    } else if (id != 0 && id == id2) {
+        picture = CaptureHooks.CaptureWindow(1);
+    } else if (id != 0 && id == id3) {
+        picture = CaptureHooks.CaptureWindow(2);
+    }
+    if (picture.Empty()) {
+        // Nothing to photograph (no active window): an empty file would only confuse the
+        // paint program, and the previous file stays as it was.
+        return;
+    }
+    const auto path = fProgramFolder / "temp_image.bmp";
+    SavePictureFile(picture, path, TPictureFormat::Bmp);
+    fServices.OpenInPaintProgram(QString::fromStdString(path.string()));
+}
+
+void TForm1::TrayIcon1Click() {
+    if (!fTrayMode) {
+        return;
+    }
+    showNormal();
+    show();
+    raise();
+    activateWindow();
+    if (TrayIcon1 != nullptr) {
+        TrayIcon1->hide();
+    }
+    if (platform::TGlobalHotkeys* hotkeys = fTrayMode->Hotkeys()) {
+        for (std::uint16_t* id : {&id1, &id2, &id3}) {
+            hotkeys->Unregister(*id);
+            *id = 0;
+        }
+    }
+    fTrayMode.reset();
 }
 
 } // namespace qv

@@ -1,0 +1,41 @@
+// System-wide hotkeys: the Print Screen combinations the main window takes while it sits in the
+// notification area. The window system delivers them to the GUI toolkit's event stream; the
+// toolkit hands each native event to Match, which says whether it is one of ours and which.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace qv::platform {
+
+enum class THotkeyModifier {
+    None,
+    Alt,
+    Control,
+};
+
+/// Print Screen with a modifier, registered for the whole desktop. Not thread-safe; used on the
+/// GUI thread only. Destruction gives every registered key back.
+class TGlobalHotkeys {
+public:
+    virtual ~TGlobalHotkeys() = default;
+    /// Registers Print Screen with `modifier` under the identifier named `name` and returns that
+    /// identifier (non-zero). When another program holds the key, the registration fails
+    /// silently: the key then simply never arrives.
+    virtual std::uint16_t Register(std::string_view name, THotkeyModifier modifier) = 0;
+    /// Gives the key registered under `id` back and frees the identifier; unknown ids are ignored.
+    virtual void Unregister(std::uint16_t id) = 0;
+    /// The identifier of the registered hotkey that the native event `message` of kind
+    /// `eventType` (the toolkit's name for the event structure) presses, or 0 when the event is
+    /// not one of ours.
+    [[nodiscard]] virtual std::uint16_t Match(std::string_view eventType,
+                                              const void* message) const = 0;
+};
+
+/// The hotkeys of this system's desktop. `nativeConnection` is the GUI toolkit's connection to
+/// the window system (on X11 its xcb_connection_t), so the keys arrive in the toolkit's own event
+/// stream. Returns nullptr when there is no such connection.
+std::unique_ptr<TGlobalHotkeys> CreateGlobalHotkeys(void* nativeConnection);
+
+} // namespace qv::platform

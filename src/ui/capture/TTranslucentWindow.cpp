@@ -1,0 +1,276 @@
+#include "ui/capture/TTranslucentWindow.h"
+
+#include "core/capture/DrawTranslucent.h"
+#include "ui/common/BitmapImage.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <qdrawutil.h>
+
+namespace qv {
+
+namespace {
+
+/// Light green, the window's colour until the first photograph (TColor 14483420).
+const QColor BackgroundColour(220, 255, 220);
+
+Qt::CursorShape CursorFor(unsigned edges) {
+    const bool horizontal = (edges & (EdgeLeft | EdgeRight)) != 0;
+    const bool vertical = (edges & (EdgeTop | EdgeBottom)) != 0;
+    if (horizontal && vertical) {
+        const bool falling = edges == (EdgeLeft | EdgeTop) || edges == (EdgeRight | EdgeBottom);
+        return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    if (horizontal) {
+        return Qt::SizeHorCursor;
+    }
+    return vertical ? Qt::SizeVerCursor : Qt::ArrowCursor;
+}
+
+} // namespace
+
+TTranslucentWindow::TTranslucentWindow(const TGlassSettings& glass, const TSizeLimits& limits,
+                                       IUiServices& services, TGrabFunction grab, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , fServices(services)
+    , fGrab(std::move(grab))
+    , fGlass(glass)
+    , fLimits(limits) {
+    setWindowTitle(QStringLiteral(" Grab a block"));
+    setMinimumSize(limits.MinWidth, limits.MinHeight);
+    setMaximumSize(std::min(limits.MaxWidth, QWIDGETSIZE_MAX),
+                   std::min(limits.MaxHeight, QWIDGETSIZE_MAX));
+    setMouseTracking(true);
+    fClient = new QWidget(this);
+    fClient->setAutoFillBackground(true);
+    QPalette palette = fClient->palette();
+    palette.setColor(QPalette::Window, BackgroundColour);
+    fClient->setPalette(palette);
+    fClient->setMouseTracking(true);
+    imgRect = new QLabel(fClient);
+    imgRect->setObjectName(QStringLiteral("imgRect"));
+    imgRect->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The picture drags the window: presses go through it to the window.
+    imgRect->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (glass.Enabled) {
+        const TColorBytes tint = SplitColor(glass.Color);
+        TintRed = tint.Red;
+        TintGreen = tint.Green;
+        TintBlue = tint.Blue;
+        GlassTransparency = glass.Transparency;
+    }
+    fExternalSettle = new QTimer(this);
+    fExternalSettle->setSingleShot(true);
+    fExternalSettle->setInterval(SettleMilliseconds);
+    connect(fExternalSettle, &QTimer::timeout, this, &TTranslucentWindow::ExternalMoveSettled);
+    SetClientSize(limits.MinWidth, limits.MinHeight);
+}
+
+TTranslucentWindow::~TTranslucentWindow() = default;
+
+TModalResult TTranslucentWindow::ShowModal() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.left() + (screen.width() - width()) / 2,
+         screen.top() + (screen.height() - height()) / 2);
+    fOwnGeometry = geometry();
+    fResult = TModalResult::None;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    fShownFor.start();
+    QEventLoop loop;
+    fLoop = &loop;
+    if (fResult == TModalResult::None) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    fLoop = nullptr;
+    hide();
+    return fResult;
+}
+
+void TTranslucentWindow::CloseModal(TModalResult result) {
+    fResult = result;
+    if (fLoop != nullptr) {
+        fLoop->exit();
+    }
+}
+
+void TTranslucentWindow::closeEvent(QCloseEvent* event) {
+    // Closed by the window manager: ends without a capture.
+    CloseModal(fResult == TModalResult::None ? TModalResult::Cancel : fResult);
+    event->accept();
+}
+
+void TTranslucentWindow::SetClientSize(int width, int height) {
+    ApplyOuterRect({x(), y(), width + 2 * FrameWidth, height + 2 * FrameWidth});
+}
+
+QSize TTranslucentWindow::ClientSize() const {
+    return size() - QSize(2 * FrameWidth, 2 * FrameWidth);
+}
+
+void TTranslucentWindow::LayoutClient() {
+    // Done at once, not only on the resize event, which a hidden window receives only later.
+    fClient->setGeometry(FrameWidth, FrameWidth, width() - 2 * FrameWidth,
+                         height() - 2 * FrameWidth);
+    imgRect->resize(fClient->size());
+    const TFrameOffsets offsets =
+        FrameOffsets(width(), height(), fClient->width(), fClient->height());
+    FrameLeft = offsets.FrameLeft;
+    FrameTop = offsets.FrameTop;
+}
+
+QRect TTranslucentWindow::ClientRectOnScreen() const {
+    return {mapToGlobal(QPoint(FrameLeft, FrameTop)), ClientSize()};
+}
+
+TWindowRect TTranslucentWindow::OuterRect() const {
+    return {x(), y(), width(), height()};
+}
+
+void TTranslucentWindow::ApplyOuterRect(const TWindowRect& rect) {
+    const int width = ClampExtent(rect.Width, fLimits.MinWidth, fLimits.MaxWidth);
+    const int height = ClampExtent(rect.Height, fLimits.MinHeight, fLimits.MaxHeight);
+    fOwnGeometry = QRect(rect.Left, rect.Top, width, height);
+    setGeometry(fOwnGeometry);
+    LayoutClient();
+}
+
+void TTranslucentWindow::DrawTranslucent(TColor color, std::uint8_t transparency) {
+    qv::DrawTranslucent(BackBitmap, color, transparency);
+}
+
+void TTranslucentWindow::DrawBackground() {
+    const QRect client = ClientRectOnScreen();
+    const double ratio = devicePixelRatioF();
+    // The photograph holds the device pixels under the client area.
+    const TWindowRect device =
+        ToDevicePixels({client.x(), client.y(), client.width(), client.height()}, ratio);
+    BackBitmap.SetPixelFormat(pf24bit);
+    BackBitmap.SetSize(device.Width, device.Height);
+    fPhotographing = true;
+    hide();
+    fServices.Wait(80);
+    const bool grabbed =
+        fGrab && fGrab({device.Left, device.Top, device.Width, device.Height}, BackBitmap);
+    if (grabbed) {
+        if (fGlass.Enabled) {
+            DrawTranslucent(RGBColor(TintRed, TintGreen, TintBlue), GlassTransparency);
+        }
+        QPixmap picture = QPixmap::fromImage(BitmapToQImage(BackBitmap));
+        picture.setDevicePixelRatio(ratio);
+        imgRect->setPixmap(picture);
+        fHasPicture = true;
+    }
+    setGeometry(fOwnGeometry);
+    show();
+    raise();
+    activateWindow();
+    fPhotographing = false;
+}
+
+bool TTranslucentWindow::Capture(const TCaptureFunction& capture) const {
+    if (!fHasPicture || !capture) {
+        return false;
+    }
+    capture(BackBitmap);
+    return true;
+}
+
+void TTranslucentWindow::WMENTERSIZEMOVE() {
+    fMoving = true;
+    imgRect->hide();
+    setWindowOpacity(MovingOpacity);
+}
+
+void TTranslucentWindow::WMEXITSIZEMOVE() {
+    fMoving = false;
+    fExternalSettle->stop();
+    setWindowOpacity(1.0);
+    DrawBackground();
+    imgRect->show();
+    AfterPhotograph();
+}
+
+void TTranslucentWindow::paintEvent(QPaintEvent*) {
+    // The sizing frame: a raised edge around the client area.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    qDrawShadePanel(&painter, rect(), palette(), false, 2);
+    qDrawShadePanel(&painter,
+                    rect().adjusted(FrameWidth - 1, FrameWidth - 1, 1 - FrameWidth, 1 - FrameWidth),
+                    palette(), true, 1);
+}
+
+void TTranslucentWindow::resizeEvent(QResizeEvent*) {
+    LayoutClient();
+    GeometryChanged();
+}
+
+void TTranslucentWindow::moveEvent(QMoveEvent*) {
+    GeometryChanged();
+}
+
+void TTranslucentWindow::GeometryChanged() {
+    if (fDragging || fPhotographing || !isVisible() || geometry() == fOwnGeometry) {
+        return;
+    }
+    if (!fShownFor.isValid() || fShownFor.elapsed() < 500) {
+        // The window manager placing the window as it appears.
+        fOwnGeometry = geometry();
+        return;
+    }
+    // Someone else moves or sizes the window: the move ends once the geometry rests.
+    if (!fMoving) {
+        WMENTERSIZEMOVE();
+    }
+    fExternalSettle->start();
+}
+
+void TTranslucentWindow::ExternalMoveSettled() {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        fExternalSettle->start();
+        return;
+    }
+    fOwnGeometry = geometry();
+    WMEXITSIZEMOVE();
+}
+
+void TTranslucentWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    fDragEdges = FrameEdgesAt(event->position().toPoint().x(), event->position().toPoint().y(),
+                              width(), height(), FrameWidth);
+    fDragStart = event->globalPosition().toPoint();
+    fDragRect = OuterRect();
+    fDragging = true;
+    WMENTERSIZEMOVE();
+}
+
+void TTranslucentWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!fDragging) {
+        const QPoint at = event->position().toPoint();
+        setCursor(CursorFor(FrameEdgesAt(at.x(), at.y(), width(), height(), FrameWidth)));
+        return;
+    }
+    const QPoint delta = event->globalPosition().toPoint() - fDragStart;
+    ApplyOuterRect(DragRect(fDragRect, fDragEdges, delta.x(), delta.y(), fLimits));
+}
+
+void TTranslucentWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (!fDragging || event->button() != Qt::LeftButton) {
+        return;
+    }
+    fDragging = false;
+    WMEXITSIZEMOVE();
+}
+
+} // namespace qv

@@ -1,0 +1,149 @@
+// What the sniper and the icon sniper share: a caption-less window with a sizing frame that shows
+// a photograph of the screen beneath its client area while it rests, and turns see-through while
+// it is moved or sized.
+//
+// Moving and sizing are done by the window itself from mouse drags (the picture moves it, the
+// frame sizes it), so the start and the end of every move are known exactly: the press starts
+// it, the release ends it, with or without a window manager, and the window's contents are
+// always drawn while it moves. A move made by someone else (a window manager's keyboard move,
+// another program) is noticed from the geometry changes and counts as ended once the geometry has
+// not changed for SettleMilliseconds.
+#pragma once
+
+#include "core/base/TColor.h"
+#include "core/capture/SniperGeometry.h"
+#include "core/image/TBitmap.h"
+#include "platform/UScreenshotFunc.h"
+#include "ui/common/TUiServices.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QEventLoop;
+class QLabel;
+class QTimer;
+
+namespace qv {
+
+/// Photographs a desktop rectangle (device pixels) into a bitmap; false when the screen cannot
+/// be read.
+using TGrabFunction = std::function<bool(const platform::TScreenRect&, TBitmap&)>;
+
+/// Receives the picture that a sniper captures (the main window's InstallNewImage).
+using TCaptureFunction = std::function<void(const TBitmap&)>;
+
+/// The start panel's stained-glass settings, read when a sniper is created.
+struct TGlassSettings {
+    bool Enabled = false;
+    TColor Color = 0;
+    std::uint8_t Transparency = 85;
+};
+
+enum class TModalResult {
+    None,
+    Ok,
+    Cancel,
+};
+
+class TTranslucentWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Width of the sizing frame around the client area.
+    static constexpr int FrameWidth = 5;
+    /// A move by someone else counts as ended after this long without a geometry change.
+    static constexpr int SettleMilliseconds = 250;
+    /// Whole-window opacity while moving: 153 of 255.
+    static constexpr double MovingOpacity = 153.0 / 255.0;
+
+    /// Shows the window modally, centred on the primary screen, until it closes; returns how it
+    /// closed.
+    TModalResult ShowModal();
+    /// Ends ShowModal with `result`.
+    void CloseModal(TModalResult result);
+
+    /// Sets the client area's size (the frame comes on top, within the outer limits).
+    void SetClientSize(int width, int height);
+    [[nodiscard]] QSize ClientSize() const;
+    /// The client area's rectangle in global (logical) coordinates.
+    [[nodiscard]] QRect ClientRectOnScreen() const;
+
+    /// Re-photographs the screen under the client area: hides the window, waits 80 ms so the
+    /// windows beneath repaint, grabs, tints when stained glass is on, shows the picture.
+    void DrawBackground();
+    /// Tints BackBitmap in place (see the core DrawTranslucent).
+    void DrawTranslucent(TColor color, std::uint8_t transparency);
+
+    /// A move or resize begins: picture hidden, window see-through.
+    void WMENTERSIZEMOVE();
+    /// A move or resize ends: opaque again, photograph, read-outs.
+    void WMEXITSIZEMOVE();
+
+    /// Whether a photograph has been taken since the window opened.
+    [[nodiscard]] bool HasPicture() const noexcept { return fHasPicture; }
+    [[nodiscard]] bool Moving() const noexcept { return fMoving; }
+    [[nodiscard]] const TBitmap& Picture() const noexcept { return BackBitmap; }
+
+    /// The image control filling the client area.
+    QLabel* imgRect = nullptr;
+
+protected:
+    TTranslucentWindow(const TGlassSettings& glass, const TSizeLimits& limits,
+                       IUiServices& services, TGrabFunction grab, QWidget* parent);
+    ~TTranslucentWindow() override;
+
+    /// Hands the photograph to the capture function when there is one; false when there is none.
+    bool Capture(const TCaptureFunction& capture) const;
+    /// Applies a new outer rectangle (a keyboard move or size), within the limits.
+    void ApplyOuterRect(const TWindowRect& rect);
+    [[nodiscard]] TWindowRect OuterRect() const;
+    /// Called after every photograph taken at the end of a move.
+    virtual void AfterPhotograph() {}
+    /// The widget holding the client area's controls (client coordinates).
+    [[nodiscard]] QWidget* Client() const noexcept { return fClient; }
+    [[nodiscard]] IUiServices& Services() const noexcept { return fServices; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // Unit-level state of the design, one copy per window.
+    TBitmap BackBitmap;
+    std::uint8_t TintRed = 0;
+    std::uint8_t TintGreen = 0;
+    std::uint8_t TintBlue = 0;
+    std::uint8_t GlassTransparency = 0;
+    int FrameLeft = 0;
+    int FrameTop = 0;
+
+private:
+    void LayoutClient();
+    void GeometryChanged();
+    void ExternalMoveSettled();
+
+    IUiServices& fServices;
+    TGrabFunction fGrab;
+    TGlassSettings fGlass;
+    TSizeLimits fLimits;
+    QWidget* fClient = nullptr;
+    QTimer* fExternalSettle = nullptr;
+    QEventLoop* fLoop = nullptr;
+    TModalResult fResult = TModalResult::None;
+    bool fHasPicture = false;
+    bool fMoving = false;
+    bool fPhotographing = false;
+    bool fDragging = false;
+    unsigned fDragEdges = EdgeNone;
+    QPoint fDragStart;
+    TWindowRect fDragRect;
+    QRect fOwnGeometry;
+    QElapsedTimer fShownFor;
+};
+
+} // namespace qv
