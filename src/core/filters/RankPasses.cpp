@@ -118,17 +118,55 @@ inline void Keys25(std::uint16_t* v, const std::uint8_t* const* rows, int x,
      ...);
 }
 
-QV_LANES void LumaLanes(TRGBQuad* __restrict pixels, std::uint8_t* __restrict luma,
+/// Division by 100 of the weighted sums (at most 255 x 100) as a multiplication and a shift, which
+/// vector units do far faster; exact over the whole range, as the compiler checks here.
+constexpr bool DivisionByShiftIsExact() {
+    for (std::uint32_t sum = 0; sum <= 25500; ++sum) {
+        if ((sum * 5243u) >> 19 != sum / 100u) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(DivisionByShiftIsExact());
+
+QV_LANES void LumaLanes(const TRGBQuad* __restrict pixels, std::uint8_t* __restrict luma,
                         std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t p;
         std::memcpy(&p, pixels + i, sizeof p);
-        const std::uint32_t grey =
-            (((p >> 16) & 255u) * 30u + ((p >> 8) & 255u) * 59u + (p & 255u) * 11u) / 100u;
-        p = (p & 0xFFFFFFu) | (grey << 24);
-        std::memcpy(pixels + i, &p, sizeof p);
-        luma[i] = static_cast<std::uint8_t>(grey);
+        luma[i] = static_cast<std::uint8_t>(
+            ((((p >> 16) & 255u) * 30u + ((p >> 8) & 255u) * 59u + (p & 255u) * 11u) * 5243u) >>
+            19);
     }
+}
+
+/// Whether any pixel's fourth byte differs from its luminance.
+QV_LANES bool Differs(const TRGBQuad* __restrict pixels, const std::uint8_t* __restrict luma,
+                      std::size_t count) {
+    std::uint32_t differ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, pixels + i, sizeof p);
+        differ |= (p >> 24) ^ luma[i];
+    }
+    return differ != 0;
+}
+
+QV_LANES void StoreLuma(TRGBQuad* __restrict pixels, const std::uint8_t* __restrict luma,
+                        std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, pixels + i, sizeof p);
+        p = (p & 0xFFFFFFu) | (static_cast<std::uint32_t>(luma[i]) << 24);
+        std::memcpy(pixels + i, &p, sizeof p);
+    }
+}
+
+/// Luminance of `count` pixels into `luma`; whether any fourth byte differs from it.
+bool LumaPlain(const TRGBQuad* pixels, std::uint8_t* luma, std::size_t count) {
+    LumaLanes(pixels, luma, count);
+    return Differs(pixels, luma, count);
 }
 
 /// out[x] = the smallest of the keys ((luma ^ flip) << 4) | c of columns x - 1 + c, c = 0 .. 2.
@@ -260,6 +298,33 @@ __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad
     CopyCells(out, in, keys, x, x1, width, half, rowShift);
 }
 
+/// LumaPlain eight pixels at a time: the weighted sum by byte multiply-adds, the division by 100 as
+/// a high multiplication and a shift (see DivisionByShiftIsExact).
+__attribute__((target("avx2"))) bool LumaAvx2(const TRGBQuad* pixels, std::uint8_t* luma,
+                                              std::size_t count) {
+    const __m256i weights = _mm256_set1_epi32(0x001E3B0B); // blue 11, green 59, red 30, fourth 0
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i factor = _mm256_set1_epi32(5243);
+    const __m256i lowBytes =
+        _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    __m256i differ = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        const __m256i sums = _mm256_madd_epi16(_mm256_maddubs_epi16(p, weights), ones);
+        const __m256i grey = _mm256_srli_epi32(_mm256_mulhi_epu16(sums, factor), 3);
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_srli_epi32(p, 24), grey));
+        const __m256i bytes = _mm256_shuffle_epi8(grey, lowBytes);
+        const auto low = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
+        const auto high = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(luma + i, &low, 4);
+        std::memcpy(luma + i + 4, &high, 4);
+    }
+    const bool tail = LumaPlain(pixels + i, luma + i, count - i);
+    return _mm256_testz_si256(differ, differ) == 0 || tail;
+}
+
 const bool HasAvx2 = __builtin_cpu_supports("avx2") != 0;
 #endif
 
@@ -293,8 +358,19 @@ void TRankRows::Advance(int y) {
     // still in the cache, and no picture-sized plane is allocated.
     const int last = std::min(fHeight, y + fHalf + 1);
     for (; fDone < last; ++fDone) {
-        LumaLanes(fSrc + Base(fDone), fLuma[static_cast<std::size_t>(fDone % 5)].data(),
-                  static_cast<std::size_t>(fWidth));
+        TRGBQuad* row = fSrc + Base(fDone);
+        std::uint8_t* luma = fLuma[static_cast<std::size_t>(fDone % 5)].data();
+        const auto count = static_cast<std::size_t>(fWidth);
+#ifdef QV_GATHER
+        const bool differs = HasAvx2 ? LumaAvx2(row, luma, count) : LumaPlain(row, luma, count);
+#else
+        const bool differs = LumaPlain(row, luma, count);
+#endif
+        // A picture filtered before already holds its luminance; leaving its rows untouched
+        // spares writing them back to memory.
+        if (differs) {
+            StoreLuma(row, luma, count);
+        }
     }
 }
 

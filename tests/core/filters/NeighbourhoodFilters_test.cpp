@@ -136,6 +136,25 @@ TEST(NeighbourhoodFilters, WriteTheLuminanceIntoA32BitSource) {
     EXPECT_EQ(p.A, test::RefLuma(p));
 }
 
+// A row whose fourth bytes already hold the luminance is left as it is; one stale byte anywhere in
+// a row (inside a run of eight or in the tail after the runs) must still be rewritten and used.
+TEST(NeighbourhoodFilters, RewriteStaleLuminanceOfAFilteredSource) {
+    TBitmap source = test::RandomBitmap(21, 6, pf32bit, 61);
+    TMinimumFilter minimum;
+    TBitmap out;
+    ASSERT_TRUE(minimum.Apply(out, &source));
+    source.ScanLine(2)[3 * 4 + 3] = static_cast<std::uint8_t>(source.ScanLine(2)[3 * 4 + 3] ^ 0x80);
+    source.ScanLine(4)[19 * 4 + 3] =
+        static_cast<std::uint8_t>(source.ScanLine(4)[19 * 4 + 3] ^ 0x80);
+    const auto expected = test::RefExtreme(test::ImageOf(source), 3, true);
+    ASSERT_TRUE(minimum.Apply(out, &source));
+    EXPECT_TRUE(test::SameColours(expected, out, true));
+    for (const auto& [x, y] : {std::pair{3, 2}, std::pair{19, 4}}) {
+        const auto p = test::PixelOf(source, x, y);
+        EXPECT_EQ(p.A, test::RefLuma(p)) << x << "," << y;
+    }
+}
+
 TEST(NeighbourhoodFilters, StatedShapes) {
     TBitmap dot = test::Flat(7, 7, 0, 0, 0);
     test::SetPixel(dot, 3, 3, 255, 255, 255);
