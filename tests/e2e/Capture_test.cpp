@@ -171,6 +171,8 @@ TEST_F(CaptureE2eTest, IconSniperCapturesA32PixelSquare) {
         icon.activateWindow();
         ASSERT_TRUE(e2e::WaitFor([&] { return icon.isActiveWindow(); }));
         ASSERT_TRUE(e2e::XDoTool({"key", "space"}));
+        // Space captures and closes: the picture reaches the main window.
+        EXPECT_TRUE(e2e::WaitFor([&] { return Form->Document().Current().Width() == 32; }));
     });
     Form->SB3232->click();
     const TBitmap& current = Form->Document().Current();
