@@ -4,8 +4,6 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
-#include <unistd.h>
-
 namespace qv {
 namespace {
 
@@ -92,15 +90,15 @@ TEST(SaveSettings, KeepsOtherSectionsKeysAndComments) {
 }
 
 TEST(SaveSettings, AnUnwritableFolderThrowsAndLeavesTheFileAlone) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     test::TTempFolder folder;
     const std::string path = folder.File("quorvane.ini");
     SaveSettings(path, DefaultSettings());
     const std::string before = ReadText(path);
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_exec);
+    if (FolderIsWritable(folder.Path())) {
+        GTEST_SKIP() << "permissions do not bind this user (the superuser)";
+    }
     TSettings changed = DefaultSettings();
     changed.sepia_depth = 1;
     EXPECT_THROW(SaveSettings(path, changed), EFileError);
