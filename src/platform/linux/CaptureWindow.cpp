@@ -143,14 +143,21 @@ std::optional<TScreenRect> FramedRect(const TXcbDisplay& display, xcb_window_t w
     return topLevel == XCB_NONE ? client : display.RootRect(topLevel);
 }
 
+/// One grabber for every capture of the run: setting one up (connection, shared-memory segment)
+/// costs far more than a grab, and Print Screen should answer at once. GUI thread only.
+TScreenGrabber* SharedGrabber() {
+    static const std::unique_ptr<TScreenGrabber> grabber = CreateScreenGrabber();
+    return grabber.get();
+}
+
 } // namespace
 
 TBitmap CaptureWindow(int mode) {
     if (mode < 0 || mode > 2) {
         return {};
     }
-    const std::unique_ptr<TScreenGrabber> grabber = CreateScreenGrabber();
-    if (!grabber) {
+    TScreenGrabber* grabber = SharedGrabber();
+    if (grabber == nullptr) {
         return {};
     }
     std::optional<TScreenRect> rect;
