@@ -21,8 +21,7 @@
 namespace qv {
 namespace {
 
-QImage Photograph(QWidget& window)
-{
+QImage Photograph(QWidget& window) {
     QTest::qWait(200); // let the window settle on the server before it is photographed
     const QPoint origin = window.mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()
@@ -32,8 +31,7 @@ QImage Photograph(QWidget& window)
 }
 
 // Mean absolute difference per channel, 0..255.
-double Difference(const QImage& a, const QImage& b)
-{
+double Difference(const QImage& a, const QImage& b) {
     double sum = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
@@ -46,23 +44,22 @@ double Difference(const QImage& a, const QImage& b)
     return sum / (3.0 * a.width() * a.height());
 }
 
-void CompareWithFixture(const QImage& shot, const char* name)
-{
+void CompareWithFixture(const QImage& shot, const char* name) {
     const std::string path = std::string(QV_TEST_DATA) + "/" + name;
     if (std::getenv("QV_UPDATE_FIXTURES") != nullptr) {
         SavePictureFile(QImageToBitmap(shot), path, TPictureFormat::Png);
         return;
     }
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const QImage expected = BitmapToQImage(LoadPictureFile(path)).convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        BitmapToQImage(LoadPictureFile(path)).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), expected.size()) << name;
     EXPECT_LT(Difference(shot, expected), 6.0) << name << " looks different from the kept picture";
 }
 
 class MainWindowLook : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (qEnvironmentVariableIsSet("QV_E2E_NO_DISPLAY")) {
             GTEST_SKIP() << "no X server";
         }
@@ -71,8 +68,7 @@ protected:
     test::TFakeServices Services;
 };
 
-TEST_F(MainWindowLook, CollapsedAndFullAsDesigned)
-{
+TEST_F(MainWindowLook, CollapsedAndFullAsDesigned) {
     TForm1 form({Folder.File("quorvane")}, Services);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -1,14 +1,13 @@
 #include "platform/ShellOpen.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -18,8 +17,7 @@ namespace {
 
 // Runs argv detached: a short-lived child spawns the program and exits at once, so the program
 // is adopted by init and never becomes a zombie of ours, and we never wait for it.
-bool SpawnDetached(const std::vector<std::string>& argv, bool searchPath)
-{
+bool SpawnDetached(const std::vector<std::string>& argv, bool searchPath) {
     std::vector<char*> pointers;
     for (const auto& argument : argv) {
         pointers.push_back(const_cast<char*>(argument.c_str()));
@@ -32,9 +30,10 @@ bool SpawnDetached(const std::vector<std::string>& argv, bool searchPath)
     if (child == 0) {
         setsid();
         pid_t grandchild = 0;
-        const int spawned = searchPath
-                                ? posix_spawnp(&grandchild, pointers[0], nullptr, nullptr, pointers.data(), environ)
-                                : posix_spawn(&grandchild, pointers[0], nullptr, nullptr, pointers.data(), environ);
+        const int spawned =
+            searchPath
+                ? posix_spawnp(&grandchild, pointers[0], nullptr, nullptr, pointers.data(), environ)
+                : posix_spawn(&grandchild, pointers[0], nullptr, nullptr, pointers.data(), environ);
         _exit(spawned == 0 ? 0 : 1);
     }
     int status = 0;
@@ -42,24 +41,22 @@ bool SpawnDetached(const std::vector<std::string>& argv, bool searchPath)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool IsExecutableFile(const std::string& path)
-{
+bool IsExecutableFile(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
-
 
 // The file URI of an absolute path (RFC 8089, RFC 3986): every byte other than an unreserved
 // character or "/" is percent-encoded, so spaces, "%", "#", "?" and non-ASCII names reach the
 // file manager unchanged, and a comma cannot split dbus-send's array argument.
-std::string FileUri(const std::string& absolutePath)
-{
+std::string FileUri(const std::string& absolutePath) {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (const char c : absolutePath) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool letterOrDigit =
-            (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+        const bool letterOrDigit = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                   (byte >= '0' && byte <= '9');
         if (letterOrDigit || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
             uri += c;
         } else {
@@ -74,8 +71,8 @@ std::string FileUri(const std::string& absolutePath)
 // Runs `first` and, when it cannot be started or ends unsuccessfully, `fallback`, all in a
 // detached process: the caller never waits for the file manager, and the outcome of the first
 // program still decides whether the second runs. The first program's output is discarded.
-bool SpawnWithFallback(const std::vector<std::string>& first, const std::vector<std::string>& fallback)
-{
+bool SpawnWithFallback(const std::vector<std::string>& first,
+                       const std::vector<std::string>& fallback) {
     // Everything the child needs is prepared before fork: it only spawns and waits.
     auto pointersOf = [](const std::vector<std::string>& argv) {
         std::vector<char*> pointers;
@@ -110,7 +107,8 @@ bool SpawnWithFallback(const std::vector<std::string>& first, const std::vector<
         int status = 0;
         const bool succeeded =
             posix_spawnp(&program, firstArgv[0], &quiet, nullptr, firstArgv.data(), environ) == 0 &&
-            waitpid(program, &status, 0) == program && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            waitpid(program, &status, 0) == program && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0;
         if (!succeeded) {
             posix_spawnp(&program, fallbackArgv[0], nullptr, nullptr, fallbackArgv.data(), environ);
         }
@@ -123,8 +121,7 @@ bool SpawnWithFallback(const std::vector<std::string>& first, const std::vector<
 }
 } // namespace
 
-bool ShellOpen(const std::string& target)
-{
+bool ShellOpen(const std::string& target) {
     if (target.empty()) {
         return false;
     }
@@ -136,8 +133,7 @@ bool ShellOpen(const std::string& target)
     return SpawnDetached({"xdg-open", safe}, true);
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments)
-{
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
     if (!IsExecutableFile(program)) {
         return false;
     }
@@ -146,8 +142,7 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     return SpawnDetached(argv, false);
 }
 
-void OpenFolderAndSelect(const std::string& file)
-{
+void OpenFolderAndSelect(const std::string& file) {
     // As the shell does, a path that names nothing opens nothing.
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(file, error).lexically_normal();
@@ -158,13 +153,12 @@ void OpenFolderAndSelect(const std::string& file)
     // offers it (or the call fails), the folder is opened on its own.
     SpawnWithFallback({"dbus-send", "--session", "--print-reply", "--reply-timeout=10000",
                        "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                       "org.freedesktop.FileManager1.ShowItems", "array:string:" + FileUri(path.string()),
-                       "string:"},
+                       "org.freedesktop.FileManager1.ShowItems",
+                       "array:string:" + FileUri(path.string()), "string:"},
                       {"xdg-open", path.parent_path().string()});
 }
 
-void OpenInPaintProgram(const std::string& bitmapFile)
-{
+void OpenInPaintProgram(const std::string& bitmapFile) {
     ShellOpen(bitmapFile);
 }
 

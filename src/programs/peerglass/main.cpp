@@ -4,6 +4,7 @@
 #include "ui/magnifier/uZoom.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <exception>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lookwell"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
 
     peerglass::TForm1 form;
     form.show();

@@ -10,8 +10,7 @@
 #include <exception>
 #include <iostream>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         // A second start from the same path shows no window: the running instance comes forward.
         if (qv::platform::CheckPreviousInstance(0, 1)) {
