@@ -2,6 +2,7 @@
 #include "ui/app/TForm1.h"
 
 #include "core/app/Placeholder.h"
+#include "platform/WindowChrome.h"
 #include "ui/app/TImageView.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
@@ -82,8 +83,9 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
     // 1. No general pseudo-random generator is seeded: the salt of hidden files comes from the
     //    operating system's cryptographic source instead.
-    // 2. "Iconify": offered as Ctrl+I and in the window's own context menu (see
-    //    contextMenuEvent), since the system menu belongs to the window manager here.
+    // 2. "Iconify" joins the system menu where the system menu is ours (Windows); elsewhere
+    //    it is offered as Ctrl+I and in the window's own context menu (contextMenuEvent).
+    platform::AppendIconifyToSystemMenu(static_cast<platform::TWindowHandle>(winId()));
     // 3. Stained-glass controls follow the check box.
     CheckBoxGlassClick();
     // 4. Settings.

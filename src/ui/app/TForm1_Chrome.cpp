@@ -1,4 +1,5 @@
 // Around the document: keyboard shortcuts, the pop-up menu, launches, About and Information.
+#include "platform/WindowChrome.h"
 #include "ui/app/TAboutBox.h"
 #include "ui/app/TBandMenu.h"
 #include "ui/app/TForm1.h"
@@ -62,6 +63,16 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     if (menu.exec(event->globalPos()) == iconify) {
         RunGuarded(fServices, this, [this] { IconifyToTray(); });
     }
+}
+
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // "Iconify" from the system menu, where the system menu is ours (Windows).
+    if (platform::IsIconifyCommand(eventType.toStdString(), message)) {
+        RunGuarded(fServices, this, [this] { IconifyToTray(); });
+        *result = 0;
+        return true;
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

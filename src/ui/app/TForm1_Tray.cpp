@@ -3,6 +3,7 @@
 // temp_image.bmp and open it in the paint program; a click on the tray icon brings the window
 // back and gives the keys up.
 #include "core/image/PictureFile.h"
+#include "platform/WindowChrome.h"
 #include "ui/app/TForm1.h"
 #include "ui/capture/THotkeyEventFilter.h"
 #include "ui/common/BindHandler.h"
@@ -82,7 +83,8 @@ void TForm1::IconifyToTray() {
     }
     const bool trayAvailable = CaptureHooks.TrayAvailable && CaptureHooks.TrayAvailable();
     if (trayAvailable) {
-        // HideFromTaskbar and hide: a hidden window has no task bar entry here.
+        // Off the task bar, then hidden (on X11 a hidden window has no task bar entry anyway).
+        platform::HideFromTaskbar(static_cast<platform::TWindowHandle>(winId()));
         hide();
         if (TrayIcon1 == nullptr) {
             TrayIcon1 = new QSystemTrayIcon(TrayPicture(), this);

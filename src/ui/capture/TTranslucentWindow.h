@@ -13,6 +13,7 @@
 #include "core/base/TColor.h"
 #include "core/capture/SniperGeometry.h"
 #include "core/image/TBitmap.h"
+#include "platform/DragFullWindows.h"
 #include "platform/UScreenshotFunc.h"
 #include "ui/common/TUiServices.h"
 
@@ -123,6 +124,9 @@ protected:
     int FrameTop = 0;
 
 private:
+    // Window contents are shown while dragging for as long as a sniper is open; the user's own
+    // setting comes back when it closes (only where the desktop has such a setting).
+    platform::TDragFullWindowsOn fDragFullWindows;
     void LayoutClient();
     void GeometryChanged();
     void ExternalMoveSettled();
