@@ -199,7 +199,7 @@ TEST(DecodePicture, ReadsPngColourTypesIntoBlueGreenRed) {
 TEST(DecodePicture, RefusesAPngWhoseDataIsCutShort) {
     QV_REQUIRE(PNG);
     auto png = HandMadePng(4, 4, 2, std::vector<std::uint8_t>(4 * 13, 9));
-    png.resize(png.size() - 20);
+    png.erase(png.end() - 20, png.end());
     EXPECT_THROW(DecodePicture(png, TPictureFormat::Png, "cut.png"), EInvalidGraphic);
 }
 
