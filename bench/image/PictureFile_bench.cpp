@@ -125,9 +125,11 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            Seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // Names carry their settings ("SavePngOurs/min_time:2.000"): keep the plain name.
+            const std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
+            Seconds[name] = run.GetAdjustedCPUTime();
             if (run.counters.count("bytes_per_second") != 0) {
-                Throughput[run.benchmark_name()] = run.counters.at("bytes_per_second");
+                Throughput[name] = run.counters.at("bytes_per_second");
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
         std::printf("%-16s / %-16s = %.3f\n", ours, peer,
                     reporter.Seconds[ours] / reporter.Seconds[peer]);
     };
-    std::printf("\nRatios (ours / peer, lower is better; target <= 1.10):\n");
+    std::printf("\nRatios of CPU time (ours / peer, lower is better; target <= 1.10):\n");
     ratio("SavePngOurs", "SavePngLibpng");
     ratio("SaveJpegOurs", "SaveJpegLibjpeg");
     std::printf("BMP load: %.2f GB/s (target >= 2)\n", reporter.Throughput["LoadBmp"] / 1e9);
