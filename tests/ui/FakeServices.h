@@ -25,12 +25,12 @@ public:
     void ShowMessage(QWidget*, TMessageKind kind, const QString& text) override {
         Messages.push_back({kind, text});
     }
-    std::optional<QString> OpenFile(QWidget*, const TFileDialogSpec& spec) override {
-        OpenSpecs.push_back(spec);
+    std::optional<QString> OpenFile(QWidget*, const TFileDialogSpec& request) override {
+        OpenSpecs.push_back(request);
         return Take(OpenAnswers);
     }
-    std::optional<TSaveChoice> SaveFile(QWidget*, const TFileDialogSpec& spec) override {
-        SaveSpecs.push_back(spec);
+    std::optional<TSaveChoice> SaveFile(QWidget*, const TFileDialogSpec& request) override {
+        SaveSpecs.push_back(request);
         return Take(SaveAnswers);
     }
     std::optional<QColor> ChooseColor(QWidget*, const QColor&) override {

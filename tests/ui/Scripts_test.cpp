@@ -182,11 +182,11 @@ TEST_F(ScriptBoxTest, SaveWritesAnsiWithCrLfAfterEveryLineAndCloses) {
     Services.SaveAnswers.push_back(TSaveChoice{QString::fromStdString(path), 1});
     Box.ButtonSave->click();
     ASSERT_EQ(Services.SaveSpecs.size(), 1u);
-    const TFileDialogSpec& spec = Services.SaveSpecs[0];
-    EXPECT_EQ(spec.FileName, "MyScript");
-    EXPECT_EQ(spec.DefaultExtension, "qvn");
-    EXPECT_EQ(spec.Filter, "Quorvane (*.qvn)|*.qvn|Text File (*.txt)|*.txt");
-    EXPECT_TRUE(spec.PromptOverwrite);
+    const TFileDialogSpec& request = Services.SaveSpecs[0];
+    EXPECT_EQ(request.FileName, "MyScript");
+    EXPECT_EQ(request.DefaultExtension, "qvn");
+    EXPECT_EQ(request.Filter, "Quorvane (*.qvn)|*.qvn|Text File (*.txt)|*.txt");
+    EXPECT_TRUE(request.PromptOverwrite);
     const std::string expected = "sepia,20\r\ncaf\xE9\r\n\r\nnegative\r\n";
     EXPECT_EQ(ReadFileBytes(path), std::vector<std::uint8_t>(expected.begin(), expected.end()));
     EXPECT_EQ(Box.result(), QDialog::Accepted);

@@ -49,10 +49,10 @@ void TForm1::BringInPicture(const TBitmap& picture) {
 }
 
 void TForm1::LoadFromFile() {
-    TFileDialogSpec spec;
-    spec.Title = QStringLiteral(" Load Image ");
-    spec.Filter = QString::fromLatin1(LoadFilter);
-    const auto chosen = fServices.OpenFile(this, spec);
+    TFileDialogSpec request;
+    request.Title = QStringLiteral(" Load Image ");
+    request.Filter = QString::fromLatin1(LoadFilter);
+    const auto chosen = fServices.OpenFile(this, request);
     if (!chosen) {
         return;
     }
@@ -68,13 +68,13 @@ void TForm1::PasteFromClipboard() {
 }
 
 void TForm1::ButtonSaveClick() {
-    TFileDialogSpec spec;
-    spec.Title = QStringLiteral(" Save Image ");
-    spec.Filter = QString::fromLatin1(SaveFilter);
-    spec.DefaultExtension = QStringLiteral("jpg");
-    spec.FileName = QStringLiteral("screenshot");
-    spec.PromptOverwrite = true;
-    const auto choice = fServices.SaveFile(this, spec);
+    TFileDialogSpec request;
+    request.Title = QStringLiteral(" Save Image ");
+    request.Filter = QString::fromLatin1(SaveFilter);
+    request.DefaultExtension = QStringLiteral("jpg");
+    request.FileName = QStringLiteral("screenshot");
+    request.PromptOverwrite = true;
+    const auto choice = fServices.SaveFile(this, request);
     if (!choice) {
         return;
     }

@@ -20,10 +20,10 @@ void TForm1::NewScript1Click() {
 }
 
 void TForm1::RunScript1Click() {
-    TFileDialogSpec spec;
-    spec.Filter = QString::fromLatin1(kScriptFilter);
-    spec.Folder = QString::fromStdU16String(fProgramFolder.u16string());
-    const auto chosen = fServices.OpenFile(this, spec);
+    TFileDialogSpec request;
+    request.Filter = QString::fromLatin1(kScriptFilter);
+    request.Folder = QString::fromStdU16String(fProgramFolder.u16string());
+    const auto chosen = fServices.OpenFile(this, request);
     if (!chosen) {
         return;
     }

@@ -60,9 +60,9 @@ void TForm1::ButtonEncodeClick() {
         fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
         return;
     }
-    TFileDialogSpec spec;
-    spec.Filter = QString::fromLatin1(TextFileFilter);
-    const auto chosen = fServices.OpenFile(this, spec);
+    TFileDialogSpec request;
+    request.Filter = QString::fromLatin1(TextFileFilter);
+    const auto chosen = fServices.OpenFile(this, request);
     if (!chosen) {
         return;
     }
@@ -90,10 +90,10 @@ void TForm1::ButtonDecodeClick() {
         fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
         return;
     }
-    TFileDialogSpec spec;
-    spec.Title = QStringLiteral(" Load Image ");
-    spec.Filter = QString::fromLatin1(BitmapFilter);
-    const auto chosen = fServices.OpenFile(this, spec);
+    TFileDialogSpec request;
+    request.Title = QStringLiteral(" Load Image ");
+    request.Filter = QString::fromLatin1(BitmapFilter);
+    const auto chosen = fServices.OpenFile(this, request);
     if (!chosen) {
         return;
     }

@@ -45,10 +45,10 @@ void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QSt
     }
 }
 
-std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDialogSpec& spec) {
-    QFileDialog dialog(parent, spec.Title, spec.Folder);
+std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDialogSpec& request) {
+    QFileDialog dialog(parent, request.Title, request.Folder);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QtFilters(spec.Filter));
+    dialog.setNameFilters(QtFilters(request.Filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -56,14 +56,14 @@ std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDi
 }
 
 std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent,
-                                                      const TFileDialogSpec& spec) {
-    QFileDialog dialog(parent, spec.Title, spec.Folder);
+                                                      const TFileDialogSpec& request) {
+    QFileDialog dialog(parent, request.Title, request.Folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters = QtFilters(spec.Filter);
+    const QStringList filters = QtFilters(request.Filter);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(spec.DefaultExtension);
-    dialog.selectFile(spec.FileName);
-    if (!spec.PromptOverwrite) {
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    dialog.selectFile(request.FileName);
+    if (!request.PromptOverwrite) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

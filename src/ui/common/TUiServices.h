@@ -38,8 +38,9 @@ class IUiServices {
 public:
     virtual ~IUiServices() = default;
     virtual void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) = 0;
-    virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& spec) = 0;
-    virtual std::optional<TSaveChoice> SaveFile(QWidget* parent, const TFileDialogSpec& spec) = 0;
+    virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& request) = 0;
+    virtual std::optional<TSaveChoice> SaveFile(QWidget* parent,
+                                                const TFileDialogSpec& request) = 0;
     virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
     /// The clipboard's picture, if it holds one (text and other formats give nothing).
     virtual std::optional<QImage> ClipboardImage() = 0;
@@ -59,8 +60,8 @@ public:
 class TDesktopServices : public IUiServices {
 public:
     void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) override;
-    std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& spec) override;
-    std::optional<TSaveChoice> SaveFile(QWidget* parent, const TFileDialogSpec& spec) override;
+    std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& request) override;
+    std::optional<TSaveChoice> SaveFile(QWidget* parent, const TFileDialogSpec& request) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
     std::optional<QImage> ClipboardImage() override;
     bool SetClipboardImage(const QImage& image) override;

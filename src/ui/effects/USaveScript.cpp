@@ -132,12 +132,12 @@ void TScriptBox::ButtonSaveClick() {
     if (lines.isEmpty()) {
         return;
     }
-    TFileDialogSpec spec;
-    spec.Filter = QString::fromLatin1(kScriptFilter);
-    spec.DefaultExtension = QStringLiteral("qvn");
-    spec.FileName = QStringLiteral("MyScript");
-    spec.PromptOverwrite = true;
-    const auto choice = fServices.SaveFile(this, spec);
+    TFileDialogSpec request;
+    request.Filter = QString::fromLatin1(kScriptFilter);
+    request.DefaultExtension = QStringLiteral("qvn");
+    request.FileName = QStringLiteral("MyScript");
+    request.PromptOverwrite = true;
+    const auto choice = fServices.SaveFile(this, request);
     if (!choice) {
         return;
     }
