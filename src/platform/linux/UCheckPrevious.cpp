@@ -93,7 +93,7 @@ bool AskToComeForward(const std::string& socketPath) {
     const sockaddr_un address = SocketAddress(socketPath);
     const bool sent =
         connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        write(fd, "activate\n", 9) == 9;
+        send(fd, "activate\n", 9, MSG_NOSIGNAL) == 9;
     close(fd);
     return sent;
 }

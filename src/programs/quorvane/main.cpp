@@ -1,11 +1,10 @@
 // Program entry of quorvane: the single-instance guard first, then the main window.
-#include "platform/TerminationSignals.h"
 #include "platform/UCheckPrevious.h"
 #include "ui/app/TForm1.h"
+#include "ui/common/ProgramEntry.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QSocketNotifier>
 
 #include <exception>
 #include <iostream>
@@ -27,25 +26,7 @@ int main(int argc, char** argv) {
 
     qv::TForm1 form({qv::platform::ExecutablePath()});
     form.show();
-    qv::platform::SetInstanceWindow(static_cast<qv::platform::TWindowHandle>(form.winId()));
-
-    // Later starts ask this instance to come forward: restored if minimised, raised, activated.
-    QSocketNotifier activation(qv::platform::ActivationHandle(), QSocketNotifier::Read);
-    QObject::connect(&activation, &QSocketNotifier::activated, &form, [&form] {
-        if (qv::platform::TakeActivationRequests()) {
-            form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
-            form.show();
-            form.raise();
-            form.activateWindow();
-        }
-    });
-    activation.setEnabled(qv::platform::ActivationHandle() >= 0);
-
-    // A logout or Ctrl+C closes the window normally, so the settings are saved.
-    const int termination = qv::platform::InstallTerminationHandler();
-    QSocketNotifier terminate(termination, QSocketNotifier::Read);
-    QObject::connect(&terminate, &QSocketNotifier::activated, &form, [&form] { form.close(); });
-    terminate.setEnabled(termination >= 0);
+    qv::WatchInstanceRequests(form);
 
     return QApplication::exec();
 }

@@ -1,0 +1,15 @@
+// What both programs do around their main window: come forward when a later start asks, and
+// close normally when the desktop asks the program to end.
+#pragma once
+
+class QWidget;
+
+namespace qv {
+
+/// Records `window` with the single-instance guard, brings it forward (restored, raised,
+/// activated) whenever a later start from the same path asks, and closes it normally on a
+/// termination request, so everything a close saves is saved. Call once after showing it; the
+/// watchers live as children of the window.
+void WatchInstanceRequests(QWidget& window);
+
+} // namespace qv
