@@ -18,9 +18,8 @@ namespace {
 constexpr const char* BitmapType = "image/bmp";
 
 // Common raster editors, most suitable first: simple paint programs before the large suites.
-constexpr const char* CommonEditors[] = {"pinta",     "kolourpaint", "gimp",
-                                         "krita",     "mtpaint",     "drawing",
-                                         "mypaint",   "pixelorama"};
+constexpr const char* CommonEditors[] = {"pinta",   "kolourpaint", "gimp",   "krita",
+                                         "mtpaint", "drawing",     "mypaint"};
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
