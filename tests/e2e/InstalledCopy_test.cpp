@@ -143,8 +143,8 @@ protected:
     }
     /// Keys typed into the main window (focused without a window manager's help).
     static bool TypeIntoMainWindow(const char* keys) {
-        return e2e::XDoTool({"search", "--onlyvisible", "--name", "^QVN$", "windowfocus",
-                             "--sync"}) &&
+        return e2e::XDoTool(
+                   {"search", "--onlyvisible", "--name", "^QVN$", "windowfocus", "--sync"}) &&
                e2e::XDoTool({"key", keys});
     }
     /// Print Screen; true when the picture editor was asked to open the picture.
@@ -191,8 +191,8 @@ TEST_F(InstalledCopyTest, TrayModeAndSettingsWorkFromAReadOnlyProgramFolder) {
     ASSERT_NE(text.find("sepia_depth=20\r\n"), std::string::npos) << text;
     text.replace(text.find("sepia_depth=20"), 14, "sepia_depth=31");
     text = "[Mine]\r\nkeep=1\r\n" + text;
-    WriteFileAtomically(SettingsFile(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                  text.size()));
+    WriteFileAtomically(SettingsFile(),
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Stop());
     text = ReadText(SettingsFile());

@@ -215,8 +215,8 @@ TEST_F(TrayTest, ALaterStartLeavesTrayModeAsAClickOnTheIconDoes) {
 
 TEST_F(TrayTest, KeysAnotherProgramHoldsAreNamedInTheTrayTipOrOnceInTheNotes) {
     Log.Held = {"Hotkey1", "Hotkey3"};
-    const QString text = "Print Screen, Ctrl+Print Screen belong to another program; Quorvane "
-                         "cannot take them.";
+    const QString text = "Another program holds Print Screen and Ctrl+Print Screen; Quorvane "
+                         "cannot take screenshots with them.";
     auto form = Open(true);
     form->IconifyToTray();
     EXPECT_EQ(form->TrayIcon1->toolTip(), "Quorvane\n" + text);

@@ -126,9 +126,8 @@ bool FolderIsWritable(const std::filesystem::path& folder) {
     // takes a name of its own instead, and a stale file no longer blocks the settings.
     std::random_device device;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const fs::path probe =
-            folder / (attempt == 0 ? std::string("chk.tmp")
-                                   : "chk-" + std::to_string(device()) + ".tmp");
+        const fs::path probe = folder / (attempt == 0 ? std::string("chk.tmp")
+                                                      : "chk-" + std::to_string(device()) + ".tmp");
         std::error_code ec;
         if (fs::exists(fs::symlink_status(probe, ec))) {
             continue;

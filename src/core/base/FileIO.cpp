@@ -113,6 +113,8 @@ void WriteFileAtomically(
     }
     fs::rename(temporary, target, ec);
     if (ec) {
+        // Windows deletes no read-only file: the copied permissions must not keep it.
+        fs::permissions(temporary, fs::perms::owner_write, fs::perm_options::add, ignored);
         fs::remove(temporary, ignored);
         ThrowCannotCreate(path, ec.message());
     }

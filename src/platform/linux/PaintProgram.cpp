@@ -36,8 +36,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 std::vector<fs::path> PathList(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
     std::vector<fs::path> folders;
-    for (const std::string& entry : Split(value != nullptr && *value != '\0' ? value : fallback,
-                                          ':')) {
+    for (const std::string& entry :
+         Split(value != nullptr && *value != '\0' ? value : fallback, ':')) {
         if (entry.front() == '/') { // relative entries are invalid and ignored
             folders.emplace_back(entry);
         }
@@ -295,9 +295,9 @@ std::vector<std::string> DefaultEditorCommand(const fs::path& file, const TDeskt
             }
             // This is the default; it counts only when it edits pictures.
             const std::string categories = Value(entry, "Categories");
-            const bool editor = (Contains(categories, "RasterGraphics") ||
-                                 Contains(categories, "2DGraphics")) &&
-                                !Contains(categories, "Viewer");
+            const bool editor =
+                (Contains(categories, "RasterGraphics") || Contains(categories, "2DGraphics")) &&
+                !Contains(categories, "Viewer");
             return editor ? command : std::vector<std::string>{};
         }
     }

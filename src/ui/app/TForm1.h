@@ -8,6 +8,7 @@
 #include "ui/capture/TCaptureHooks.h"
 #include "ui/common/TUiServices.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <filesystem>
@@ -212,7 +213,8 @@ private:
     void BringInPicture(const TBitmap& picture);
     void OpenIconSniper(int size);
     void SaveSettingsAtClose();
-    void TellRefusedKeys(const QString& keys);
+    /// Names the Print Screen combinations another program holds (tray tip, or once in the notes).
+    void TellRefusedKeys(const QStringList& keys);
     QString ProgramFile(const QString& name) const;
 
     IUiServices& fServices;

@@ -131,13 +131,18 @@ void TForm1::IconifyToTray() {
                            "take screenshots until you restore the window."));
     }
     if (!refused.isEmpty()) {
-        TellRefusedKeys(refused.join(QStringLiteral(", ")));
+        TellRefusedKeys(refused);
     }
 }
 
-void TForm1::TellRefusedKeys(const QString& keys) {
-    const QString text =
-        keys + QStringLiteral(" belong to another program; Quorvane cannot take them.");
+void TForm1::TellRefusedKeys(const QStringList& keys) {
+    QString names = keys.first();
+    for (int i = 1; i < keys.size(); ++i) {
+        names += (i + 1 == keys.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + keys[i];
+    }
+    const QString text = QStringLiteral("Another program holds ") + names +
+                         QStringLiteral("; Quorvane cannot take screenshots with ") +
+                         (keys.size() == 1 ? QStringLiteral("it.") : QStringLiteral("them."));
     if (TrayIcon1 != nullptr && TrayIcon1->isVisible()) {
         // The tip is the tray's state: it says so while the keys are missing.
         TrayIcon1->setToolTip(QStringLiteral("Quorvane\n") + text);
