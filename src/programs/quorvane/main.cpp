@@ -1,5 +1,6 @@
 // Program entry of quorvane: the single-instance guard first, then the main window.
 #include "platform/UCheckPrevious.h"
+#include "platform/UserFolders.h"
 #include "ui/app/TForm1.h"
 #include "ui/common/ProgramEntry.h"
 
@@ -7,7 +8,6 @@
 #include <QIcon>
 
 #include <exception>
-#include <iostream>
 
 int main(int argc, char** argv) {
     try {
@@ -16,17 +16,17 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
+        return qv::ReportStartFailure(argc, argv, QStringLiteral("Quorvane"),
+                                      QString::fromUtf8(error.what()));
     }
     QApplication application(argc, argv);
     // The application title; no display name, which Qt would append to every window caption.
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
 
-    qv::TForm1 form({qv::platform::ExecutablePath()});
+    qv::TForm1 form({qv::platform::ExecutablePath(), qv::platform::ProgramUserFolders()});
     form.show();
-    qv::WatchInstanceRequests(form);
+    qv::WatchInstanceRequests(form, [&form] { form.ComeForward(); });
 
     return QApplication::exec();
 }

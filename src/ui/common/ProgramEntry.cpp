@@ -3,29 +3,47 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UCheckPrevious.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <iostream>
+
 namespace qv {
 
-void WatchInstanceRequests(QWidget& window) {
+void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward) {
+    if (!comeForward) {
+        comeForward = [&window] {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        };
+    }
     platform::SetInstanceWindow(static_cast<platform::TWindowHandle>(window.winId()));
     if (const int handle = platform::ActivationHandle(); handle >= 0) {
         auto* activation = new QSocketNotifier(handle, QSocketNotifier::Read, &window);
-        QObject::connect(activation, &QSocketNotifier::activated, &window, [&window] {
-            if (platform::TakeActivationRequests()) {
-                window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-                window.show();
-                window.raise();
-                window.activateWindow();
-            }
-        });
+        QObject::connect(activation, &QSocketNotifier::activated, &window,
+                         [comeForward = std::move(comeForward)] {
+                             if (platform::TakeActivationRequests()) {
+                                 comeForward();
+                             }
+                         });
     }
     if (const int handle = platform::InstallTerminationHandler(); handle >= 0) {
         auto* termination = new QSocketNotifier(handle, QSocketNotifier::Read, &window);
         QObject::connect(termination, &QSocketNotifier::activated, &window,
                          [&window] { window.close(); });
     }
+}
+
+int ReportStartFailure(int& argc, char** argv, const QString& title, const QString& message) {
+    std::cerr << message.toStdString() << "\n";
+    // Started from a menu there is no terminal: the error box is what the user sees.
+    QApplication application(argc, argv);
+    QMessageBox::critical(nullptr, title, message);
+    return 1;
 }
 
 } // namespace qv

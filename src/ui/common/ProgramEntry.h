@@ -2,6 +2,9 @@
 // close normally when the desktop asks the program to end.
 #pragma once
 
+#include <functional>
+
+class QString;
 class QWidget;
 
 namespace qv {
@@ -9,7 +12,13 @@ namespace qv {
 /// Records `window` with the single-instance guard, brings it forward (restored, raised,
 /// activated) whenever a later start from the same path asks, and closes it normally on a
 /// termination request, so everything a close saves is saved. Call once after showing it; the
-/// watchers live as children of the window.
-void WatchInstanceRequests(QWidget& window);
+/// watchers live as children of the window. `comeForward`, when given, replaces the default
+/// bringing forward (the main window leaves tray mode that way).
+void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward = {});
+
+/// The start failed before any window existed (the instance guard could not be set up): shows
+/// `message`, the system's error text, in an error box titled `title`, also on standard error,
+/// and returns the exit status 1.
+int ReportStartFailure(int& argc, char** argv, const QString& title, const QString& message);
 
 } // namespace qv
