@@ -145,9 +145,10 @@ TEST_F(StartupTest, AGuardThatCannotBeSetUpShowsTheSystemsErrorInABox) {
     ASSERT_TRUE(WaitFor([&] { return VisibleWindows("Quorvane") == before + 1; }))
         << "no error box; the program ended with " << failing.exitCode() << ": "
         << failing.readAllStandardError().toStdString();
-    EXPECT_EQ(failing.state(), QProcess::Running) << "the box waits for the user";
-    QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Quorvane$", "windowfocus",
-                                  "--sync", "key", "Return"});
+    EXPECT_FALSE(failing.waitForFinished(300)) << "the box waits for the user";
+    QProcess::execute("xdotool",
+                      {"search", "--onlyvisible", "--name", "^Quorvane$", "windowfocus", "--sync"});
+    QProcess::execute("xdotool", {"key", "Return"});
     ASSERT_TRUE(failing.waitForFinished(15000));
     EXPECT_EQ(failing.exitCode(), 1);
     EXPECT_NE(failing.readAllStandardError().indexOf("Is a directory"), -1);

@@ -158,6 +158,7 @@ TEST_F(TrayE2eTest, AKeyAnotherClientHoldsIsNamedInTheTrayTip) {
     // A round trip: the grab is in place before ours is tried.
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
 
+    ASSERT_TRUE(e2e::WaitFor([&] { return Form->CaptureHooks.TrayAvailable(); }));
     Form->IconifyToTray();
     ASSERT_NE(Form->TrayIcon1, nullptr);
     EXPECT_EQ(Form->TrayIcon1->toolTip(),

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,9 @@ class TImageView;
 
 /// Where the main window finds its files and how it starts.
 struct TForm1Options {
+    TForm1Options(std::filesystem::path executable, TUserFolders userFolders = {})
+        : Executable(std::move(executable))
+        , UserFolders(std::move(userFolders)) {}
     /// The running executable; its folder is ProgramFolder, its name gives the settings file.
     std::filesystem::path Executable;
     /// Where settings and working files go when the program folder is not writable (none: they
