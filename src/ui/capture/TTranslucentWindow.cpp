@@ -2,6 +2,7 @@
 
 #include "core/capture/DrawTranslucent.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/ProgramFont.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -43,6 +44,7 @@ TTranslucentWindow::TTranslucentWindow(const TGlassSettings& glass, const TSizeL
     , fGlass(glass)
     , fLimits(limits) {
     setWindowTitle(QStringLiteral(" Grab a block"));
+    setFont(ProgramFont());
     setMinimumSize(limits.MinWidth, limits.MinHeight);
     setMaximumSize(std::min(limits.MaxWidth, QWIDGETSIZE_MAX),
                    std::min(limits.MaxHeight, QWIDGETSIZE_MAX));
