@@ -38,7 +38,8 @@ protected:
     }
 
     /// Runs the gestures on `label` and checks that only the left click opened `target`.
-    void CheckClicks(QLabel* label, const QString& target) {
+    /// `menuOnRightClick`: the window answers a right click with its own menu.
+    void CheckClicks(QLabel* label, const QString& target, bool menuOnRightClick) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(label->window()));
         const QPoint centre = label->mapToGlobal(label->rect().center());
         const QPoint away = label->mapToGlobal(QPoint(label->width() + 30, label->height() + 30));
@@ -46,7 +47,13 @@ protected:
             const char* Gesture;
             std::function<void()> Run;
         } others[] = {
-            {"right click", [&] { e2e::ClickButton(3, centre.x(), centre.y()); }},
+            {"right click",
+             [&] {
+                 e2e::ClickButton(3, centre.x(), centre.y());
+                 if (menuOnRightClick) {
+                     e2e::PressChord({e2e::KeycodeOf(0xff1b)}); // Escape closes that menu
+                 }
+             }},
             {"middle click", [&] { e2e::ClickButton(2, centre.x(), centre.y()); }},
             {"left press dragged off the label",
              [&] {
@@ -80,7 +87,7 @@ TEST_F(LinkLabelsE2eTest, OnlyALeftClickOnTheHostingLinkOpensItAndItsTextIsPlain
     form.show();
     EXPECT_EQ(form.LabelHosting->text(), "<b>My host</b>");
     EXPECT_EQ(form.LabelHosting->textFormat(), Qt::PlainText);
-    CheckClicks(form.LabelHosting, QStringLiteral("https://host.example/upload"));
+    CheckClicks(form.LabelHosting, QStringLiteral("https://host.example/upload"), true);
     EXPECT_TRUE(Services.Messages.empty());
 }
 
@@ -88,7 +95,7 @@ TEST_F(LinkLabelsE2eTest, OnlyALeftClickOnTheLabsDonationLinkOpensIt) {
     TFormOilPainting lab(Services, nullptr);
     lab.show();
     EXPECT_EQ(lab.Label1->textFormat(), Qt::PlainText);
-    CheckClicks(lab.Label1, QStringLiteral("https://quorvane.example/donate"));
+    CheckClicks(lab.Label1, QStringLiteral("https://quorvane.example/donate"), false);
 }
 
 } // namespace

@@ -131,6 +131,8 @@ protected:
 TEST_F(ShortcutsE2eTest, EachShortcutRunsOnceWhereverTheFocusIs) {
     Form->ShowFullWindow();
     Form->CheckBoxGlass->click(); // shows the stained-glass controls and their spin box
+    // Text for the controls' own Ctrl+V (the notes box pastes it after the command ran).
+    QApplication::clipboard()->setText(QStringLiteral("1"));
     struct TControl {
         const char* Kind;
         std::function<QWidget*()> Widget;

@@ -30,7 +30,12 @@ int StartInside(int centredStart, int size, int areaStart, int areaSize) {
 
 QScreen* ScreenOf(const QWidget* owner) {
     if (owner != nullptr) {
-        if (QScreen* screen = owner->screen()) {
+        // Where the owner is now: the screen under its centre, else the one Qt assigned it.
+        const QWidget* window = owner->window();
+        if (QScreen* screen = QGuiApplication::screenAt(window->geometry().center())) {
+            return screen;
+        }
+        if (QScreen* screen = window->screen()) {
             return screen;
         }
     }
