@@ -30,7 +30,7 @@ public:
 
 /// A picture with distinct pixels and an odd width (row padding in BMP).
 TBitmap TestPicture() {
-    TBitmap picture(37, 23, pf24bit);
+    TBitmap picture(701, 523, pf24bit);
     for (int y = 0; y < picture.Height(); ++y) {
         std::uint8_t* pixel = picture.ScanLine(y);
         for (int x = 0; x < picture.Width(); ++x, pixel += 3) {
