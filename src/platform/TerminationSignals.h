@@ -8,4 +8,7 @@ namespace qv::platform {
 /// Returns -1 where the system has no such signals.
 int InstallTerminationHandler();
 
+/// Empties the handle of InstallTerminationHandler; true when a request had arrived.
+bool TakeTerminationRequests();
+
 } // namespace qv::platform

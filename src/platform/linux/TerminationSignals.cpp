@@ -10,6 +10,7 @@ namespace qv::platform {
 namespace {
 
 int writeEnd = -1;
+int readEnd = -1;
 
 extern "C" void OnTerminationSignal(int) {
     // Only async-signal-safe work here: one byte into the pipe the event loop watches.
@@ -24,6 +25,7 @@ int InstallTerminationHandler() {
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         return -1;
     }
+    readEnd = ends[0];
     writeEnd = ends[1];
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -33,6 +35,15 @@ int InstallTerminationHandler() {
         sigaction(signal, &action, nullptr);
     }
     return ends[0];
+}
+
+bool TakeTerminationRequests() {
+    bool taken = false;
+    char bytes[16];
+    while (readEnd >= 0 && read(readEnd, bytes, sizeof bytes) > 0) {
+        taken = true;
+    }
+    return taken;
 }
 
 } // namespace qv::platform

@@ -9,4 +9,8 @@ int InstallTerminationHandler() {
     return -1;
 }
 
+bool TakeTerminationRequests() {
+    return false;
+}
+
 } // namespace qv::platform

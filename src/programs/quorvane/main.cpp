@@ -3,6 +3,7 @@
 #include "platform/UserFolders.h"
 #include "ui/app/TForm1.h"
 #include "ui/common/ProgramEntry.h"
+#include "ui/common/ProgramFont.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     // The application title; no display name, which Qt would append to every window caption.
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
+    // The program's font, not the desktop's, also in message boxes and file dialogs.
+    QApplication::setFont(qv::ProgramFont());
 
     qv::TForm1 form({qv::platform::ExecutablePath(), qv::platform::ProgramUserFolders()});
     form.show();

@@ -2,12 +2,12 @@
 
 #include "core/app/Placeholder.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/widgets/TScrollingCredits.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qv {
 
@@ -55,6 +55,7 @@ QStringList TAboutBox::CreditLines() {
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("  About Quorvane  version 5.0.3"));
+    setFont(ProgramFont());
     setFixedSize(474, 217);
     auto* picture = new QLabel(this);
     picture->setGeometry(8, 8, 170, 170);
@@ -71,16 +72,11 @@ TAboutBox::TAboutBox(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ScrollingCredits1 = new TScrollingCredits(this);
     ScrollingCredits1->setGeometry(184, 8, 282, 201);
-    QFont tahoma;
-    tahoma.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    tahoma.setPixelSize(11);
-    ScrollingCredits1->setFont(tahoma);
+    ScrollingCredits1->setFont(ProgramFont());
     ScrollingCredits1->SetCredits(CreditLines());
     ScrollingCredits1->SetInterval(50);
     ScrollingCredits1->SetAnimate(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
-    }
+    CentreOnScreenOf(*this, parent);
 }
 
 } // namespace qv

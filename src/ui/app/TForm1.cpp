@@ -6,9 +6,11 @@
 #include "ui/app/TImageView.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/ProgramFont.h"
 #include "ui/widgets/TAlignEdit.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 #include "ui/widgets/TColorPalette.h"
+#include "ui/widgets/TLinkLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,7 +67,7 @@ TForm1::TForm1(const TForm1Options& options, IUiServices& services, QWidget* par
     , fUserFolders(options.UserFolders)
     , fDocument(MakePlaceholderPicture()) {
     setObjectName(QStringLiteral("Form1"));
-    setFont(DesignFont("Tahoma", 11));
+    setFont(ProgramFont());
     setFixedSize(TMainWindowLayout::FullClientWidth, TMainWindowLayout::ClientHeight);
     move(4, 4);
     setAcceptDrops(true);
@@ -268,8 +270,9 @@ void TForm1::BuildControlPanel() {
     ButtonAbout->setText(QStringLiteral("&About..."));
     GroupBoxHosting = Place<QGroupBox>(PanelControl, 4, 310, 143, 66);
     GroupBoxHosting->setTitle(QStringLiteral(" Image Hosting "));
-    LabelHosting = Place<QLabel>(GroupBoxHosting, 8, 18, 127, 16);
-    LabelHosting->setCursor(Qt::PointingHandCursor);
+    auto* link = Place<TLinkLabel>(GroupBoxHosting, 8, 18, 127, 16);
+    BindHandler(link, &TLinkLabel::Clicked, this, &TForm1::LabelHostingClick, fServices);
+    LabelHosting = link;
     LabelHosting->setStyleSheet(QStringLiteral("color: #0000ee; text-decoration: underline;"));
     ButtonConfigH = Place<QPushButton>(GroupBoxHosting, 8, 37, 127, 23);
     ButtonConfigH->setText(QStringLiteral("Configure..."));
@@ -314,7 +317,6 @@ void TForm1::BindHandlers() {
     bind(SB4040, &QToolButton::clicked, &TForm1::SB4040Click);
     bind(SB4848, &QToolButton::clicked, &TForm1::SB4848Click);
     bind(SB6464, &QToolButton::clicked, &TForm1::SB6464Click);
-    LabelHosting->installEventFilter(this);
     // Key preview: the window sees every key first, wherever the focus is.
     qApp->installEventFilter(this);
 }

@@ -214,6 +214,8 @@ private:
     void BindHandlers();
     void ApplyLayout();
     void FormKeyDown(int key);
+    /// The widget a key press is first given to, when it belongs to this window.
+    [[nodiscard]] QObject* FirstKeyReceiver();
     void BringInPicture(const TBitmap& picture);
     void OpenIconSniper(int size);
     void SaveSettingsAtClose();

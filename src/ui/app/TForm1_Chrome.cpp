@@ -1,4 +1,5 @@
 // Around the document: keyboard shortcuts, the pop-up menu, launches, About and Information.
+#include "platform/ShortcutKeys.h"
 #include "platform/WindowChrome.h"
 #include "ui/app/TAboutBox.h"
 #include "ui/app/TBandMenu.h"
@@ -15,6 +16,12 @@
 namespace qv {
 
 namespace {
+
+/// The key a Ctrl shortcut stands for: letters by the physical key, whatever the layout.
+int ShortcutKey(const QKeyEvent& key) {
+    const char letter = platform::ShortcutLetter(key.nativeScanCode(), key.nativeVirtualKey());
+    return letter != 0 ? Qt::Key_A + (letter - 'A') : key.key();
+}
 
 const char* const HomePage = "https://quorvane.example/";
 const char* const DonatePage = "https://quorvane.example/donate";
@@ -76,22 +83,23 @@ bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* re
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == LabelHosting && event->type() == QEvent::MouseButtonRelease) {
-        RunGuarded(fServices, this, [this] { LabelHostingClick(); });
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && watched == FirstKeyReceiver()) {
         // Key preview: keys of this window's controls reach the window first; the control's own
-        // handling of the same key runs afterwards.
-        if (widget != nullptr && widget->window() == this && widget->isWidgetType()) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->modifiers() & Qt::ControlModifier) != 0 && !key->isAutoRepeat()) {
-                FormKeyDown(key->key());
-            }
+        // handling of the same key runs afterwards. Only the first receiver counts: a key the
+        // control passes on to its parents, or forwards to an inner part, is the same press.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::ControlModifier) != 0 && !key->isAutoRepeat()) {
+            FormKeyDown(ShortcutKey(*key));
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QObject* TForm1::FirstKeyReceiver() {
+    // Qt gives a key press to the window's focus widget, or to the window when nothing in it has
+    // the focus; the window's parents see it afterwards only when that widget passes it on.
+    QWidget* focus = focusWidget();
+    return focus != nullptr ? static_cast<QObject*>(focus) : this;
 }
 
 void TForm1::FormKeyDown(int key) {

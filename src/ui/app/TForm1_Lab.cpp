@@ -7,8 +7,8 @@ namespace qv {
 void TForm1::ButtonOilPClick() {
     // The lab hands its result back through ReplaceCurrentImage inside its OK handler; the
     // modal result itself is not needed.
-    TFormOilPainting lab(fServices,
-                         [this](TBitmap result) { ReplaceCurrentImage(std::move(result)); });
+    TFormOilPainting lab(
+        fServices, [this](TBitmap result) { ReplaceCurrentImage(std::move(result)); }, this);
     lab.SetOpeningImage(fDocument.Current());
     TFormOilPainting::RunModal(lab);
 }

@@ -1,5 +1,7 @@
 #include "ui/app/TFormInfo.h"
 
+#include "ui/common/ProgramFont.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,6 +22,7 @@ QFont Face(const char* family, int pixels) {
 TFormInfo::TFormInfo(QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral(" Screen Capture Instruction"));
+    setFont(ProgramFont());
     setFixedSize(605, 279);
     setAutoFillBackground(true);
     QPalette cream = palette();

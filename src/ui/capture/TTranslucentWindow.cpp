@@ -4,6 +4,7 @@
 #include "platform/DisplayQueries.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/CurrentDesktop.h"
+#include "ui/common/ProgramFont.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -54,6 +55,7 @@ TTranslucentWindow::TTranslucentWindow(const TGlassSettings& glass, const TSizeL
     , fGlass(glass)
     , fLimits(limits) {
     setWindowTitle(QStringLiteral(" Grab a block"));
+    setFont(ProgramFont());
     setMinimumSize(limits.MinWidth, limits.MinHeight);
     setMaximumSize(std::min(limits.MaxWidth, QWIDGETSIZE_MAX),
                    std::min(limits.MaxHeight, QWIDGETSIZE_MAX));

@@ -13,10 +13,6 @@ TicoFrmTranslucent::TicoFrmTranslucent(const TGlassSettings& glass, IUiServices&
     : TTranslucentWindow(glass, IconSniperLimits, services, std::move(grab), parent)
     , fCapture(std::move(capture)) {
     setObjectName(QStringLiteral("icoFrmTranslucent"));
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(11);
-    setFont(font);
     // No focusable control: the window takes the typed keys itself.
     setFocusPolicy(Qt::StrongFocus);
 }

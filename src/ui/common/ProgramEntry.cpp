@@ -4,13 +4,48 @@
 #include "platform/UCheckPrevious.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 
 #include <iostream>
+#include <vector>
 
 namespace qv {
+
+namespace {
+
+/// Ends the program as a normal close does, whatever modal window is open: every event loop,
+/// the nested ones of modal windows included, is told to end (a loop started later ends at
+/// once), every other window closes, and the main window closes, saving what a close saves.
+void EndProgram(QWidget& window) {
+    QCoreApplication::exit(0);
+    std::vector<QPointer<QWidget>> others;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other->isVisible()) {
+            others.emplace_back(other);
+        }
+    }
+    for (const QPointer<QWidget>& other : others) {
+        if (other == nullptr || !other->isVisible()) {
+            continue;
+        }
+        // The window's own close first (a progress box cancels its work); a dialog that refuses
+        // to close (a message box without a way out) is ended all the same.
+        other->close();
+        if (auto* dialog = qobject_cast<QDialog*>(other.data());
+            dialog != nullptr && dialog->isVisible()) {
+            dialog->done(QDialog::Rejected);
+        } else if (other != nullptr && other->isVisible()) {
+            other->hide();
+        }
+    }
+    window.close();
+}
+
+} // namespace
 
 void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward) {
     if (!comeForward) {
@@ -33,8 +68,11 @@ void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward) {
     }
     if (const int handle = platform::InstallTerminationHandler(); handle >= 0) {
         auto* termination = new QSocketNotifier(handle, QSocketNotifier::Read, &window);
-        QObject::connect(termination, &QSocketNotifier::activated, &window,
-                         [&window] { window.close(); });
+        QObject::connect(termination, &QSocketNotifier::activated, &window, [&window] {
+            if (platform::TakeTerminationRequests()) {
+                EndProgram(window);
+            }
+        });
     }
 }
 

@@ -10,8 +10,9 @@ class QWidget;
 namespace qv {
 
 /// Records `window` with the single-instance guard, brings it forward (restored, raised,
-/// activated) whenever a later start from the same path asks, and closes it normally on a
-/// termination request, so everything a close saves is saved. Call once after showing it; the
+/// activated) whenever a later start from the same path asks, and on a termination request
+/// closes every window of the program, modal ones included, and `window` normally, so
+/// everything a close saves is saved, and ends the program. Call once after showing it; the
 /// watchers live as children of the window. `comeForward`, when given, replaces the default
 /// bringing forward (the main window leaves tray mode that way).
 void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward = {});

@@ -1,6 +1,7 @@
 #include "ui/effects/UConfigH.h"
 
 #include "core/app/HostingServices.h"
+#include "ui/common/ProgramFont.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +34,7 @@ QString Text(std::string_view text) {
 TFormConfigH::TFormConfigH(QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral(" Configure Image Host"));
+    setFont(ProgramFont());
     Label1 = Place<QLabel>(this, 8, 6, 241, 16);
     Label1->setText(QStringLiteral("Text to appear on link :"));
     EditName = Place<QLineEdit>(this, 8, 22, 241, 21);

@@ -1,5 +1,7 @@
 #include "ui/effects/UConfigImgEff.h"
 
+#include "ui/common/ProgramFont.h"
+
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -97,6 +99,7 @@ TFormImgEffConf::TFormImgEffConf(const TSettings& settings, IUiServices& service
     : QDialog(parent, Qt::Tool)
     , fServices(services) {
     setWindowTitle(QStringLiteral("Image Effects"));
+    setFont(ProgramFont());
     setFixedSize(121, 325);
     auto* heading = Place<QLabel>(this, 8, 4, 109, 16);
     heading->setText(QStringLiteral("Depth or Amount"));

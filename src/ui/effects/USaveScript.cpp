@@ -3,6 +3,7 @@
 #include "core/base/FileIO.h"
 #include "core/effects/EffectScript.h"
 #include "core/effects/StringListText.h"
+#include "ui/common/ProgramFont.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +41,7 @@ TScriptBox::TScriptBox(IUiServices& services, QWidget* parent)
     : QDialog(parent)
     , fServices(services) {
     setWindowTitle(QStringLiteral("New Script"));
+    setFont(ProgramFont());
     setFixedSize(400, 262);
 
     Memo1 = Place<QPlainTextEdit>(this, 8, 8, 220, 212);

@@ -4,16 +4,17 @@
 #include "core/effects/UImageEffects.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/ProgramFont.h"
+#include "ui/common/WindowPlacement.h"
+#include "ui/widgets/TLinkLabel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
@@ -51,15 +52,6 @@ QGroupBox* PlaceGroup(QWidget* parent, const char* caption, int top) {
     auto* group = Place<QGroupBox>(parent, 8, top, 113, 80);
     group->setTitle(QString::fromLatin1(caption));
     return group;
-}
-
-QFont LabFont(int points) {
-    QFont font;
-    // Tahoma is the designed face; where it is missing the closest sans serif stands in.
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
-    font.setPointSize(points);
-    return font;
 }
 
 /// The progress box of one long run: it appears only when the run lasts longer than the delay,
@@ -129,11 +121,9 @@ TFormOilPainting::~TFormOilPainting() = default;
 void TFormOilPainting::BuildControls() {
     setWindowTitle(QStringLiteral("Oil Painting Lab"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(LabFont(8));
+    setFont(ProgramFont()); // Tahoma 8 pt: 11 pixels at the designed 96 dots per inch
     setFixedSize(ClientWidth, ClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreenOf(*this, parentWidget());
 
     GroupBox1 = PlaceGroup(this, " Blur ", 8);
     ButtonSmoothConeBlur = PlaceButton(GroupBox1, "Smooth Cone", 15, 20);
@@ -156,17 +146,17 @@ void TFormOilPainting::BuildControls() {
     ButtonOrgImg = PlaceButton(this, "Orginal Image", 23, 359);
     ButtonOrgImg->hide();
 
-    Label1 = Place<QLabel>(this, 8, 424, 113, 22);
+    auto* link = Place<TLinkLabel>(this, 8, 424, 113, 22);
+    BindHandler(link, &TLinkLabel::Clicked, this, &TFormOilPainting::Label1Click, fServices);
+    Label1 = link;
     Label1->setText(QStringLiteral("Send Donation"));
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setCursor(Qt::PointingHandCursor);
-    QFont linkFont = LabFont(10);
+    QFont linkFont = ProgramFont(13); // 10 pt
     linkFont.setUnderline(true);
     Label1->setFont(linkFont);
     QPalette linkPalette = Label1->palette();
     linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
     Label1->setPalette(linkPalette);
-    Label1->installEventFilter(this);
 
     // The working image sits at its designed place, at its own size; a larger one scrolls.
     ScrollBoxImage = Place<QScrollArea>(this, ImageLeft, ImageTop, ClientWidth - ImageLeft - 8,
@@ -204,14 +194,6 @@ void TFormOilPainting::BindHandlers() {
     bind(ButtonOrgImg, &TFormOilPainting::ButtonOrgImgClick);
     bind(BitBtn1, &TFormOilPainting::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-bool TFormOilPainting::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
-        RunGuarded(fServices, this, [this] { Label1Click(); });
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFormOilPainting::SetOpeningImage(const TBitmap& image) {

@@ -96,9 +96,6 @@ public:
     /// Runs the lab modally (exec). Tests replace it to drive the open lab.
     static std::function<int(TFormOilPainting&)> RunModal;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void BuildControls();
     void BindHandlers();

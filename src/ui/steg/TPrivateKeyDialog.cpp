@@ -1,5 +1,7 @@
 #include "ui/steg/TPrivateKeyDialog.h"
 
+#include "ui/common/ProgramFont.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@ std::function<int(TPrivateKeyDialog&)> TPrivateKeyDialog::RunModal = [](TPrivate
 TPrivateKeyDialog::TPrivateKeyDialog(const QString& privateKey, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Private Key"));
+    setFont(ProgramFont());
     auto* explanation = new QLabel(
         QStringLiteral("Enter this private key to decode what the public key encodes:"), this);
     EditPrivate = new QLineEdit(privateKey, this);
