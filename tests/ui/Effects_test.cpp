@@ -11,11 +11,16 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -143,6 +148,35 @@ TEST_F(EffectsTest, CancellingTheProgressPutsTheImageBackEvenHalfwayThroughGold)
         EXPECT_TRUE(test::SameBitmap(Picture, Current())) << index;
         EXPECT_FALSE(OriginalShown()) << index;
     }
+    EXPECT_TRUE(Services.Messages.empty());
+}
+
+TEST_F(EffectsTest, AHugeEmbossShowsItsProgressAfterTheDelayAndCancelStopsIt) {
+    // 2^31 passes: the bar stays at 0 for hours, yet the box must come up and Cancel must work.
+    Form->Settings().emboss_amt = std::numeric_limits<std::int32_t>::max();
+    const int savedDelay = TLongWorkProgress::SetDelay(0);
+    bool shown = false;
+    int barWhenShown = -2;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        auto* box = Form->findChild<QProgressDialog*>();
+        if (box == nullptr || !box->isVisible() || shown) {
+            return;
+        }
+        shown = true;
+        barWhenShown = box->value();
+        auto* cancel = box->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    presser.start(0);
+    Apply(9);
+    presser.stop();
+    TLongWorkProgress::SetDelay(savedDelay);
+    EXPECT_TRUE(shown) << "no progress box while the work ran";
+    EXPECT_LE(barWhenShown, 0) << "the box waited for the bar to move";
+    EXPECT_TRUE(test::SameBitmap(Picture, Current()));
+    EXPECT_FALSE(OriginalShown());
     EXPECT_TRUE(Services.Messages.empty());
 }
 

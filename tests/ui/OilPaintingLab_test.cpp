@@ -83,6 +83,32 @@ TEST_F(OilPaintingLabTest, PosterizeUsesTheAmountOfTheSpinBox) {
     EXPECT_FALSE(Lab.ButtonOrgImg->isHidden());
 }
 
+TEST_F(OilPaintingLabTest, ATypedAmountIsPulledToTheNearestAllowedValue) {
+    const struct {
+        const char* Name;
+        const char* Typed;
+        int Amount;
+    } cases[] = {
+        {"below", "5", 10},        {"above", "99", 75},  {"empty", "", 10},
+        {"not a number", "x", 10}, {"within", "42", 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Lab.ButtonOrgImg->click();
+        Lab.SpinEdit2->setValue(30);
+        Lab.SpinEdit2->setFocus();
+        Lab.SpinEdit2->selectAll();
+        QTest::keyClick(Lab.SpinEdit2, Qt::Key_Backspace);
+        QTest::keyClicks(Lab.SpinEdit2, QString::fromLatin1(c.Typed));
+        QTest::mouseClick(Lab.ButtonPoster, Qt::LeftButton);
+        TBitmap expected = Opening;
+        Posterize(expected, c.Amount);
+        EXPECT_TRUE(test::SameBitmap(expected, Lab.WorkingImage()));
+        EXPECT_EQ(Lab.SpinEdit2->value(), c.Amount);
+    }
+    EXPECT_TRUE(Services.Messages.empty());
+}
+
 TEST_F(OilPaintingLabTest, AMemoryIsStoredOnceAndThenOnlyRestores) {
     Lab.ButtonEmboss->click();
     const TBitmap embossed = Lab.WorkingImage();

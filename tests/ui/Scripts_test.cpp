@@ -122,12 +122,37 @@ TEST_F(ScriptsTest, CancelledOrUnreadableFileLogsNothing) {
     EXPECT_FALSE(OriginalShown());
 }
 
-TEST_F(ScriptsTest, CancellingTheProgressPutsTheWholeRunBack) {
+TEST_F(ScriptsTest, CancellingTheProgressPutsTheWholeRunBackAndMarksItsLines) {
+    Form->Memo1->setPlainText(QStringLiteral("my note"));
     TLongWorkProgress::SetTestHook([](double fraction) { return fraction < 0.6; });
     Run("negative\nsepia,30\nflaxen\n");
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_TRUE(test::SameBitmap(Picture, Current()));
     EXPECT_FALSE(OriginalShown());
+    EXPECT_EQ(Notes(), QStringList({"my note", kSeparator, "negative", "sepia,30",
+                                    "- - - - run cancelled, the image is as before - - - -"}));
+}
+
+TEST_F(ScriptsTest, AScriptWithoutByteOrderMarkIsReadAsUtf8WhenItIsValidUtf8) {
+    Run("# caf\xC3\xA9 \xCE\xB1\r\nnegative\r\n");
+    Run("# caf\xE9\r\n"); // not UTF-8: Windows-1252
+    EXPECT_EQ(Notes(), QStringList({kSeparator, QString::fromUtf8("# caf\xC3\xA9 \xCE\xB1"),
+                                    "negative", kSeparator, QString::fromUtf8("# caf\xC3\xA9")}));
+}
+
+TEST(HelpPage, SaysWhatAFailedOrCancelledScriptLeaves) {
+    const auto bytes = ReadFileBytes(QV_HELP_PAGE);
+    const QString page = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                                           static_cast<qsizetype>(bytes.size()));
+    const qsizetype start = page.indexOf(QStringLiteral("id=\"scripts\""));
+    ASSERT_GE(start, 0);
+    const QString section =
+        page.mid(start, page.indexOf(QStringLiteral("<h2"), start) - start).simplified();
+    // "Original Image" does not undo a run that failed; the help must not promise it.
+    EXPECT_FALSE(section.contains(QStringLiteral("undoes a script like any effect")));
+    EXPECT_TRUE(section.contains(QStringLiteral("The lines before it stay applied and the run "
+                                                "does not show <em>Original Image</em>")));
+    EXPECT_TRUE(section.contains(QStringLiteral("run cancelled, the image is as before")));
 }
 
 // Drives the script editor with `drive`, which returns the dialog's result.
@@ -176,9 +201,11 @@ TEST_F(ScriptBoxTest, DoubleClickAppendsTheSelectedNameAsANewLastLine) {
     EXPECT_TRUE(Box.Lines().isEmpty());
 }
 
-TEST_F(ScriptBoxTest, SaveWritesAnsiWithCrLfAfterEveryLineAndCloses) {
+TEST_F(ScriptBoxTest, SaveWritesUtf8WithCrLfAfterEveryLineAndCloses) {
     const std::string path = Folder.File("out.qvn");
-    Box.Memo1->setPlainText(QStringLiteral("sepia,20\ncaf\u00E9\n\nnegative"));
+    // Linux's code page is UTF-8: Greek and Cyrillic comments survive, no '?' in their place.
+    Box.Memo1->setPlainText(
+        QString::fromUtf8("sepia,20\ncaf\xC3\xA9\n\n# \xCE\xB1\xD0\xB1\nnegative"));
     Services.SaveAnswers.push_back(TSaveChoice{QString::fromStdString(path), 1});
     Box.ButtonSave->click();
     ASSERT_EQ(Services.SaveSpecs.size(), 1u);
@@ -187,7 +214,8 @@ TEST_F(ScriptBoxTest, SaveWritesAnsiWithCrLfAfterEveryLineAndCloses) {
     EXPECT_EQ(request.DefaultExtension, "qvn");
     EXPECT_EQ(request.Filter, "Quorvane (*.qvn)|*.qvn|Text File (*.txt)|*.txt");
     EXPECT_TRUE(request.PromptOverwrite);
-    const std::string expected = "sepia,20\r\ncaf\xE9\r\n\r\nnegative\r\n";
+    const std::string expected =
+        "sepia,20\r\ncaf\xC3\xA9\r\n\r\n# \xCE\xB1\xD0\xB1\r\nnegative\r\n";
     EXPECT_EQ(ReadFileBytes(path), std::vector<std::uint8_t>(expected.begin(), expected.end()));
     EXPECT_EQ(Box.result(), QDialog::Accepted);
 }

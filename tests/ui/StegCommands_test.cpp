@@ -3,17 +3,23 @@
 #include "FakeServices.h"
 #include "core/base/FileIO.h"
 #include "core/image/BmpFile.h"
+#include "core/steg/StegCommands.h"
 #include "core/steg/StegPayload.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
+#include "ui/effects/TLongWorkProgress.h"
 #include "ui/steg/TPrivateKeyDialog.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -34,6 +40,10 @@ class StegCommandsTest : public ::testing::Test {
 protected:
     StegCommandsTest()
         : Form(std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services)) {}
+    ~StegCommandsTest() override {
+        TLongWorkProgress::SetTestHook({});
+        TLongWorkProgress::SetDelay(TLongWorkProgress::DefaultDelayMilliseconds);
+    }
 
     std::vector<std::uint8_t> WriteSecret(const std::string& name, std::size_t size) {
         std::vector<std::uint8_t> bytes(size);
@@ -214,6 +224,161 @@ TEST_F(StegCommandsTest, DecodeFailuresShowTheirBoxAndWriteNothing) {
         EXPECT_FALSE(Exists("decrypted_maybe.txt"));
         EXPECT_TRUE(Services.Opened.empty());
     }
+}
+
+TEST_F(StegCommandsTest, TypedBitsPerChannelArePulledIntoOneToEight) {
+    const struct {
+        const char* Name;
+        const char* Typed;
+        int Bits;
+    } cases[] = {
+        {"empty", "", 1},
+        {"zero", "0", 1},
+        {"above", "12", 8},
+        {"within", "5", 5},
+    };
+    Form->InstallNewImage(test::RandomBitmap(40, 30, pf24bit, 6));
+    WriteSecret("secret.txt", 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->SpinEditBits->setValue(3);
+        Form->SpinEditBits->setFocus();
+        Form->SpinEditBits->selectAll();
+        QTest::keyClick(Form->SpinEditBits, Qt::Key_Backspace);
+        QTest::keyClicks(Form->SpinEditBits, QString::fromLatin1(c.Typed));
+        Encode("secret.txt");
+        ASSERT_TRUE(Services.Messages.empty());
+        // The header pixel holds the bits per channel: bits 0-1 in blue, 2 in green, 3 in red.
+        const TBitmap stego = ReadBmp(ReadFileBytes(Folder.File("encrypted_image.bmp")), "stego");
+        const std::uint8_t* header = stego.ScanLine(0);
+        EXPECT_EQ((header[0] & 3) | ((header[1] & 1) << 2) | ((header[2] & 1) << 3), c.Bits);
+    }
+}
+
+TEST_F(StegCommandsTest, AChosenFileWithAWorkingFileNameIsRefusedAndKept) {
+    Form->InstallNewImage(test::RandomBitmap(64, 64, pf24bit, 3));
+    const struct {
+        const char* Name;
+        bool Decode;
+    } cases[] = {
+        {"encrypted_text.txt", false}, {"source_image.bmp", false},  {"encrypted_image.bmp", false},
+        {"decrypted_maybe.txt", true}, {"encrypted_text.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (c.Decode ? " (Decode)" : " (Encode)"));
+        Services.Messages.clear();
+        const auto kept = WriteSecret(c.Name, 40);
+        if (c.Decode) {
+            Decode(c.Name, QStringLiteral("any-private-key"));
+        } else {
+            Encode(c.Name);
+        }
+        ASSERT_EQ(Services.Messages.size(), 1u);
+        EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(Services.Messages[0].Text.toStdString(), MsgWorkingFileChosen(c.Name));
+        EXPECT_EQ(ReadFileBytes(Folder.File(c.Name)), kept);
+        fs::remove(Folder.File(c.Name));
+        for (const char* other : {"encrypted_text.txt", "source_image.bmp", "encrypted_image.bmp",
+                                  "decrypted_maybe.txt"}) {
+            EXPECT_FALSE(Exists(other)) << other;
+        }
+    }
+    EXPECT_TRUE(Services.Selected.empty());
+    EXPECT_TRUE(Services.Opened.empty());
+}
+
+TEST_F(StegCommandsTest, CancellingAtAnyPointLeavesNoOutputAndNoWorkingFiles) {
+    // Eight bits per channel of 500 x 400 pixels hold 599984 bytes: three pieces of the cipher.
+    const TBitmap cover = test::RandomBitmap(500, 400, pf32bit, 12);
+    Form->InstallNewImage(cover);
+    WriteSecret("secret.txt", 560000);
+    Form->SpinEditBits->setValue(8);
+    // Counts the reports of one whole run, then cancels a run at each of them in turn.
+    int reports = 0;
+    TLongWorkProgress::SetTestHook([&](double) {
+        ++reports;
+        return true;
+    });
+    Encode("secret.txt");
+    ASSERT_TRUE(Services.Messages.empty());
+    ASSERT_GT(reports, 3);
+    const int encodeReports = reports;
+    fs::rename(Folder.File("encrypted_image.bmp"), Folder.File("stego.bmp"));
+    reports = 0;
+    Decode("stego.bmp", PrivateKeyFor(PublicKey));
+    ASSERT_GT(reports, 3);
+    const int decodeReports = reports;
+    fs::remove(Folder.File("decrypted_maybe.txt"));
+    Services.Selected.clear();
+    Services.Opened.clear();
+
+    for (int stop = 1; stop <= encodeReports; ++stop) {
+        SCOPED_TRACE("Encode cancelled at report " + std::to_string(stop));
+        Form->InstallNewImage(cover);
+        int seen = 0;
+        TLongWorkProgress::SetTestHook([&](double) { return ++seen < stop; });
+        Encode("secret.txt");
+        EXPECT_TRUE(Services.Messages.empty());
+        EXPECT_FALSE(Exists("encrypted_image.bmp"));
+        EXPECT_FALSE(Exists("encrypted_text.txt"));
+        EXPECT_FALSE(Exists("source_image.bmp"));
+        EXPECT_TRUE(Services.Selected.empty());
+        EXPECT_EQ(Form->Document().Current().PixelFormat(), pf32bit) << "the image as it was";
+    }
+    for (int stop = 1; stop <= decodeReports; ++stop) {
+        SCOPED_TRACE("Decode cancelled at report " + std::to_string(stop));
+        int seen = 0;
+        TLongWorkProgress::SetTestHook([&](double) { return ++seen < stop; });
+        Decode("stego.bmp", PrivateKeyFor(PublicKey));
+        EXPECT_TRUE(Services.Messages.empty());
+        EXPECT_FALSE(Exists("decrypted_maybe.txt"));
+        EXPECT_FALSE(Exists("encrypted_text.txt"));
+        EXPECT_TRUE(Services.Opened.empty());
+    }
+}
+
+TEST_F(StegCommandsTest, EncodeAndDecodeShowTheWaitCursorAndACancellableProgressBox) {
+    Form->InstallNewImage(test::RandomBitmap(500, 400, pf24bit, 13));
+    WriteSecret("secret.txt", 560000);
+    Form->SpinEditBits->setValue(8);
+    Encode("secret.txt");
+    ASSERT_TRUE(Services.Messages.empty());
+    fs::rename(Folder.File("encrypted_image.bmp"), Folder.File("stego.bmp"));
+    Services.Selected.clear();
+
+    TLongWorkProgress::SetDelay(0);
+    for (const bool decode : {false, true}) {
+        SCOPED_TRACE(decode ? "Decode" : "Encode");
+        bool shown = false;
+        bool busy = false;
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            auto* box = Form->findChild<QProgressDialog*>();
+            if (box == nullptr || !box->isVisible() || shown) {
+                return;
+            }
+            shown = true;
+            busy = QApplication::overrideCursor() != nullptr;
+            QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        presser.start(0);
+        if (decode) {
+            Decode("stego.bmp", PrivateKeyFor(PublicKey));
+        } else {
+            Encode("secret.txt");
+        }
+        presser.stop();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back";
+        EXPECT_TRUE(Services.Messages.empty());
+        EXPECT_FALSE(Exists("encrypted_image.bmp"));
+        EXPECT_FALSE(Exists("decrypted_maybe.txt"));
+        EXPECT_FALSE(Exists("encrypted_text.txt"));
+        EXPECT_FALSE(Exists("source_image.bmp"));
+    }
+    EXPECT_TRUE(Services.Selected.empty());
+    EXPECT_TRUE(Services.Opened.empty());
 }
 
 TEST_F(StegCommandsTest, ThePrivateKeyButtonShowsAndCopiesTheKeyThatDecodes) {

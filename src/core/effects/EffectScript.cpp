@@ -158,6 +158,9 @@ void RunScript(std::span<const std::string> lines, TBitmap& image,
         RunLines(lines, image, callbacks);
     } catch (const EAborted&) {
         image = std::move(before);
+        if (callbacks.Log) {
+            callbacks.Log(std::string(kScriptCancelledLine));
+        }
         throw;
     }
 }

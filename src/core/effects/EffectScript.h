@@ -25,6 +25,11 @@ namespace qv {
 /// The separator the runner logs before the first line.
 inline constexpr std::string_view kScriptSeparator = "- - - - - - - - - - - - - - - -";
 
+/// The line logged after the lines of a run that was cancelled: the picture is back as it was
+/// before the run, so none of the lines logged since the separator took effect.
+inline constexpr std::string_view kScriptCancelledLine =
+    "- - - - run cancelled, the image is as before - - - -";
+
 /// The nine script names, in the order the script editor lists them.
 inline constexpr std::array<std::string_view, 9> kScriptEffectNames = {
     "sepia",    "purple haze", "flaxen", "negative", "posterize",
@@ -76,7 +81,8 @@ struct TScriptCallbacks {
 /// which the caller shows "Original Image". On an error (a value that is not an integer,
 /// "posterize" with 0) the run ends at that line: it has been logged, the earlier instructions
 /// stay applied to `image`, and the error passes to the caller. When the progress callback
-/// cancels, `image` is put back as it was before the run and EAborted is thrown.
+/// cancels, `image` is put back as it was before the run, kScriptCancelledLine is logged and
+/// EAborted is thrown.
 void RunScript(std::span<const std::string> lines, TBitmap& image,
                const TScriptCallbacks& callbacks);
 

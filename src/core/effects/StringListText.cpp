@@ -20,7 +20,8 @@ constexpr std::array<char32_t, 32> kCp1252High = {
     // clang-format on
 };
 
-std::u32string DecodeUtf8(std::span<const std::uint8_t> bytes) {
+/// Decodes UTF-8; a malformed sequence becomes U+FFFD and clears `valid` when given.
+std::u32string DecodeUtf8(std::span<const std::uint8_t> bytes, bool* valid = nullptr) {
     std::u32string text;
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -47,6 +48,9 @@ std::u32string DecodeUtf8(std::span<const std::uint8_t> bytes) {
             least = 0x10000;
         } else {
             text.push_back(kReplacement);
+            if (valid != nullptr) {
+                *valid = false;
+            }
             ++i;
             continue;
         }
@@ -61,6 +65,9 @@ std::u32string DecodeUtf8(std::span<const std::uint8_t> bytes) {
         if (!complete || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             // One replacement for the malformed lead and what it had taken so far.
             text.push_back(kReplacement);
+            if (valid != nullptr) {
+                *valid = false;
+            }
             i = complete ? j : std::max(j, i + 1);
             continue;
         }
@@ -111,6 +118,15 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+std::u32string DecodeCp1252(std::span<const std::uint8_t> bytes) {
+    std::u32string text;
+    text.reserve(bytes.size());
+    for (const std::uint8_t byte : bytes) {
+        text.push_back(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80u] : byte);
+    }
+    return text;
+}
+
 std::uint8_t EncodeCp1252(char32_t code) noexcept {
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
         return static_cast<std::uint8_t>(code);
@@ -134,9 +150,10 @@ std::vector<std::string> DecodeStringList(std::span<const std::uint8_t> bytes) {
     } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
         text = DecodeUtf16(bytes.subspan(2), true);
     } else {
-        text.reserve(bytes.size());
-        for (const std::uint8_t byte : bytes) {
-            text.push_back(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80u] : byte);
+        bool valid = true;
+        text = DecodeUtf8(bytes, &valid);
+        if (!valid) {
+            text = DecodeCp1252(bytes);
         }
     }
     std::vector<std::string> lines;
@@ -157,12 +174,17 @@ std::vector<std::string> DecodeStringList(std::span<const std::uint8_t> bytes) {
     return lines;
 }
 
-std::vector<std::uint8_t> EncodeAnsiLines(std::span<const std::string> lines) {
+std::vector<std::uint8_t> EncodeTextLines(std::span<const std::string> lines,
+                                          TTextCodePage codePage) {
     std::vector<std::uint8_t> bytes;
     for (const std::string& line : lines) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(line.data());
-        for (const char32_t code : DecodeUtf8({data, line.size()})) {
-            bytes.push_back(EncodeCp1252(code));
+        if (codePage == TTextCodePage::Utf8) {
+            bytes.insert(bytes.end(), data, data + line.size());
+        } else {
+            for (const char32_t code : DecodeUtf8({data, line.size()})) {
+                bytes.push_back(EncodeCp1252(code));
+            }
         }
         bytes.push_back('\r');
         bytes.push_back('\n');

@@ -7,6 +7,7 @@
 #include "core/steg/UStegProcess.h"
 
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -55,39 +56,50 @@ struct TEncodeWorkingFiles {
     fs::path SourceImage;
 };
 
+void RemoveFiles(const std::vector<fs::path>& files) {
+    for (const fs::path& file : files) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+    }
+}
+
 /// The encryption phase: the payload of `file` under the private key of
 /// `publicKey`.
-std::vector<std::uint8_t> MakePayload(const fs::path& file, std::u16string_view publicKey) {
+std::vector<std::uint8_t> MakePayload(const fs::path& file, std::u16string_view publicKey,
+                                      const TProgressFn& progress) {
     std::vector<std::uint8_t> bytes = ReadFileBytes(file);
     const TWipeOnExit wipeBytes(bytes);
     std::u16string privateKey = PrivateKeyOf(publicKey);
     const TWipeOnExit wipeKey(privateKey);
-    return EncryptPayload(bytes, privateKey, DrawSalt());
+    return EncryptPayload(bytes, privateKey, DrawSalt(), progress);
 }
 
-/// Encode with or without the working files. `keepImage` leaves `image` without
-/// the hidden data (the window's current image); otherwise the payload is
-/// hidden in `image` itself.
-TStegResult RunEncode(const fs::path& file, TBitmap& image, std::u16string_view publicKey, int bits,
-                      const fs::path& output, bool keepImage,
-                      const std::optional<TEncodeWorkingFiles>& working) {
-    if (!KeyLongEnough(publicKey)) {
-        return CheckPublicKey(publicKey);
-    }
+/// The two phases of Encode. Working files go into `written` as they are
+/// created; EAborted from `progress` passes to the caller, which removes them.
+TStegResult EncodePhases(const fs::path& file, TBitmap& image, std::u16string_view publicKey,
+                         int bits, const fs::path& output, bool keepImage,
+                         const std::optional<TEncodeWorkingFiles>& working,
+                         const TProgressFn& progress, std::vector<fs::path>& written) {
     std::vector<std::uint8_t> payload;
     try {
-        payload = MakePayload(file, publicKey);
+        payload = MakePayload(file, publicKey, ProgressPart(progress, 0.0, 0.7));
         if (working) {
             WriteFileAtomically(working->EncryptedText, payload);
+            written.push_back(working->EncryptedText);
         }
+    } catch (const EAborted&) {
+        throw;
     } catch (const std::exception& error) {
         return Outcome(TStegOutcome::ProcessingFailed, TStegBox::Error, MsgProcessingError,
                        error.what());
     }
     try {
+        ReportProgress(progress, 0.75);
         image.SetPixelFormat(pf24bit);
         if (working) {
             WriteFileAtomically(working->SourceImage, WriteBmp(image));
+            written.push_back(working->SourceImage);
+            ReportProgress(progress, 0.8);
         }
         std::optional<TBitmap> copy;
         if (keepImage) {
@@ -95,20 +107,43 @@ TStegResult RunEncode(const fs::path& file, TBitmap& image, std::u16string_view 
         }
         TBitmap& target = keepImage ? *copy : image;
         HideInBitmap(target, payload, bits);
+        // The last chance to cancel: once the result is written the command completes.
+        ReportProgress(progress, 0.9);
         WriteFileAtomically(output, WriteBmp(target));
+    } catch (const EAborted&) {
+        throw;
     } catch (const std::exception& error) {
         return Outcome(TStegOutcome::HidingFailed, TStegBox::Error, error.what(), error.what());
     }
     if (working) {
-        std::error_code ignored;
-        fs::remove(working->EncryptedText, ignored);
-        fs::remove(working->SourceImage, ignored);
+        RemoveFiles({working->EncryptedText, working->SourceImage});
     }
     return Success(output);
 }
 
+/// Encode with or without the working files. `keepImage` leaves `image` without
+/// the hidden data (the window's current image); otherwise the payload is
+/// hidden in `image` itself.
+TStegResult RunEncode(const fs::path& file, TBitmap& image, std::u16string_view publicKey, int bits,
+                      const fs::path& output, bool keepImage,
+                      const std::optional<TEncodeWorkingFiles>& working,
+                      const TProgressFn& progress) {
+    if (!KeyLongEnough(publicKey)) {
+        return CheckPublicKey(publicKey);
+    }
+    std::vector<fs::path> written;
+    try {
+        return EncodePhases(file, image, publicKey, bits, output, keepImage, working, progress,
+                            written);
+    } catch (const EAborted&) {
+        RemoveFiles(written);
+        return Outcome(TStegOutcome::Cancelled, TStegBox::None, {});
+    }
+}
+
 TStegResult RunDecode(const fs::path& bitmapFile, std::u16string_view privateKey,
-                      const fs::path& output, const std::optional<fs::path>& encryptedText) {
+                      const fs::path& output, const std::optional<fs::path>& encryptedText,
+                      const TProgressFn& progress) {
     if (!KeyLongEnough(privateKey)) {
         return CheckPrivateKey(privateKey);
     }
@@ -118,24 +153,57 @@ TStegResult RunDecode(const fs::path& bitmapFile, std::u16string_view privateKey
         if (bitmap.PixelFormat() != pf24bit) {
             return Outcome(TStegOutcome::BitmapNot24Bit, TStegBox::Error, MsgBitmapNot24Bit);
         }
-        std::vector<std::uint8_t> file = DecryptPayload(ExtractBytes(bitmap), privateKey);
+        ReportProgress(progress, 0.1);
+        const std::vector<std::uint8_t> payload = ExtractBytes(bitmap);
+        ReportProgress(progress, 0.2);
+        std::vector<std::uint8_t> file =
+            DecryptPayload(payload, privateKey, ProgressPart(progress, 0.2, 0.95));
         const TWipeOnExit wipeFile(file);
         // Written whole or not at all: a failure keeps an earlier file rather than
-        // a torn one.
+        // a torn one. No cancel after this point.
         WriteFileAtomically(output, file);
         result = Success(output);
+    } catch (const EAborted&) {
+        result = Outcome(TStegOutcome::Cancelled, TStegBox::None, {});
     } catch (const std::exception& error) {
         result = Outcome(TStegOutcome::ProcessingFailed, TStegBox::Error, MsgProcessingError,
                          error.what());
     }
     if (encryptedText) {
-        std::error_code ignored;
-        fs::remove(*encryptedText, ignored);
+        RemoveFiles({*encryptedText});
     }
     return result;
 }
 
+/// WorkingFileChosen when `chosen` is the same file as one of `names` in its
+/// folder. Asking the file system (rather than comparing names) also catches a
+/// name spelt in another case on a file system that ignores case.
+TStegResult CheckNotWorkingFile(const fs::path& chosen, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        std::error_code ec;
+        if (fs::equivalent(chosen, chosen.parent_path() / name, ec)) {
+            return Outcome(TStegOutcome::WorkingFileChosen, TStegBox::Error,
+                           MsgWorkingFileChosen(name));
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+std::string MsgWorkingFileChosen(const std::string& name) {
+    return "The chosen file is named \"" + name +
+           "\", like a working file of this command, and would be lost.\r\n"
+           "Rename it or move it to another folder, then try again.";
+}
+
+TStegResult CheckEncodeFile(const fs::path& file) {
+    return CheckNotWorkingFile(file, {EncryptedTextName, SourceImageName, EncryptedImageName});
+}
+
+TStegResult CheckDecodeFile(const fs::path& bitmapFile) {
+    return CheckNotWorkingFile(bitmapFile, {DecryptedName, EncryptedTextName});
+}
 
 TStegResult CheckPublicKey(std::u16string_view publicKey) {
     if (!KeyLongEnough(publicKey)) {
@@ -153,26 +221,40 @@ TStegResult CheckPrivateKey(std::u16string_view privateKey) {
 }
 
 TStegResult Encode(const fs::path& file, TBitmap& currentImage, std::u16string_view publicKey,
-                   int BitsPerChannel) {
+                   int BitsPerChannel, const TProgressFn& progress) {
+    if (!KeyLongEnough(publicKey)) {
+        return CheckPublicKey(publicKey);
+    }
+    if (TStegResult check = CheckEncodeFile(file); !check.Succeeded()) {
+        return check;
+    }
     const fs::path folder = file.parent_path();
-    return RunEncode(file, currentImage, publicKey, BitsPerChannel, folder / EncryptedImageName,
-                     true,
-                     TEncodeWorkingFiles{folder / EncryptedTextName, folder / SourceImageName});
+    return RunEncode(
+        file, currentImage, publicKey, BitsPerChannel, folder / EncryptedImageName, true,
+        TEncodeWorkingFiles{folder / EncryptedTextName, folder / SourceImageName}, progress);
 }
 
-TStegResult Decode(const fs::path& bitmapFile, std::u16string_view privateKey) {
+TStegResult Decode(const fs::path& bitmapFile, std::u16string_view privateKey,
+                   const TProgressFn& progress) {
+    if (!KeyLongEnough(privateKey)) {
+        return CheckPrivateKey(privateKey);
+    }
+    if (TStegResult check = CheckDecodeFile(bitmapFile); !check.Succeeded()) {
+        return check;
+    }
     const fs::path folder = bitmapFile.parent_path();
-    return RunDecode(bitmapFile, privateKey, folder / DecryptedName, folder / EncryptedTextName);
+    return RunDecode(bitmapFile, privateKey, folder / DecryptedName, folder / EncryptedTextName,
+                     progress);
 }
 
 TStegResult EncodeToFile(const fs::path& file, TBitmap cover, std::u16string_view publicKey,
                          int BitsPerChannel, const fs::path& output) {
-    return RunEncode(file, cover, publicKey, BitsPerChannel, output, false, std::nullopt);
+    return RunEncode(file, cover, publicKey, BitsPerChannel, output, false, std::nullopt, {});
 }
 
 TStegResult DecodeToFile(const fs::path& bitmapFile, std::u16string_view privateKey,
                          const fs::path& output) {
-    return RunDecode(bitmapFile, privateKey, output, std::nullopt);
+    return RunDecode(bitmapFile, privateKey, output, std::nullopt, {});
 }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 // result names; the command line uses the forms with an explicit output file.
 #pragma once
 
+#include "core/effects/EffectProgress.h"
 #include "core/image/TBitmap.h"
 
 #include <filesystem>
@@ -33,6 +34,9 @@ enum class TStegOutcome {
     HidingFailed,       ///< error box with the error's own message (the top-level error
                         ///< box)
     BitmapNot24Bit,     ///< error box MsgBitmapNot24Bit; nothing written
+    WorkingFileChosen,  ///< error box MsgWorkingFileChosen; nothing read or written
+    Cancelled,          ///< no box: the progress callback stopped the work; no output, and no
+                        ///< working file of this run, is left
 };
 
 enum class TStegBox {
@@ -50,6 +54,18 @@ struct TStegResult {
 
     [[nodiscard]] bool Succeeded() const noexcept { return Outcome == TStegOutcome::Success; }
 };
+
+/// The box text of WorkingFileChosen for the working file `name`.
+[[nodiscard]] std::string MsgWorkingFileChosen(const std::string& name);
+
+/// WorkingFileChosen when `file`, the file Encode is to hide, is one of the files that Encode
+/// writes or deletes in its folder ("encrypted_text.txt", "source_image.bmp",
+/// "encrypted_image.bmp"), in any spelling the file system takes for the same file; else
+/// Success. Encode would otherwise overwrite the user's file and then delete it.
+[[nodiscard]] TStegResult CheckEncodeFile(const std::filesystem::path& file);
+/// WorkingFileChosen when `bitmapFile` is one of the files that Decode writes or deletes in its
+/// folder ("decrypted_maybe.txt", "encrypted_text.txt"); else Success.
+[[nodiscard]] TStegResult CheckDecodeFile(const std::filesystem::path& bitmapFile);
 
 /// PublicKeyTooShort when `publicKey` has fewer than 6 UTF-16 code units, else
 /// Success. The window asks before it shows the file dialog.
@@ -73,9 +89,12 @@ struct TStegResult {
 ///   in D. The current
 ///     image keeps no hidden data.
 /// Every file is written to a temporary name and renamed, so none is ever
-/// half-written.
+/// half-written. CheckEncodeFile runs first. `progress` may cancel the work
+/// until the result is written: Cancelled, with the working files of this run
+/// deleted.
 [[nodiscard]] TStegResult Encode(const std::filesystem::path& file, TBitmap& currentImage,
-                                 std::u16string_view publicKey, int BitsPerChannel);
+                                 std::u16string_view publicKey, int BitsPerChannel,
+                                 const TProgressFn& progress = {});
 
 /// Decode: reads the bitmap file `bitmapFile`, extracts the payload and
 /// decrypts it with `privateKey` into "decrypted_maybe.txt" in the bitmap's
@@ -91,8 +110,11 @@ struct TStegResult {
 ///   unreadable bytes and
 ///     success, as nothing in the payload tells keys apart.
 /// The window loads the bitmap as the current image itself, before this call.
+/// CheckDecodeFile runs first. `progress` may cancel the work until the result
+/// is written: Cancelled, nothing written, "encrypted_text.txt" deleted as
+/// after a failure.
 [[nodiscard]] TStegResult Decode(const std::filesystem::path& bitmapFile,
-                                 std::u16string_view privateKey);
+                                 std::u16string_view privateKey, const TProgressFn& progress = {});
 
 /// Encode for the command line: `cover` (any pixel format, converted to 24
 /// bits) with the payload of `file` is written to `output`; no working files.

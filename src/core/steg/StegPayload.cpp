@@ -24,19 +24,31 @@ TFileKey FileKey(const TSalt& salt, std::u16string_view keyText) {
     return key;
 }
 
-/// Runs Twofish-256 CBC under the file key over `bytes` in place, wiping the
-/// key afterwards.
+/// Runs Twofish-256 CBC under the file key over `bytes` in place, 256 KiB at a
+/// time with a progress report after each, wiping the key afterwards. On an
+/// error or a cancel the whole buffer is wiped, so no plaintext outlives it.
 template <typename Transform>
 void RunFileCipher(const TSalt& salt, std::u16string_view keyText, std::uint8_t* bytes,
-                   std::size_t size, Transform transform) {
+                   std::size_t size, const TProgressFn& progress, Transform transform) {
+    // Whole blocks in every call but the last keep one CBC chain across the calls.
+    constexpr std::size_t kChunk = std::size_t{1} << 18;
     TFileKey key = FileKey(salt, keyText);
     TDCP_twofish cipher;
     try {
         cipher.Init(key.data(), 256, nullptr);
         SecureWipeObject(key);
-        transform(cipher, bytes, size);
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t part = std::min(kChunk, size - done);
+            transform(cipher, bytes + done, part);
+            done += part;
+            ReportProgress(progress, static_cast<double>(done) / static_cast<double>(size));
+        }
     } catch (...) {
         SecureWipeObject(key);
+        SecureWipe(bytes, size);
+        if (cipher.Initialized()) {
+            cipher.Burn();
+        }
         throw;
     }
     cipher.Burn();
@@ -73,11 +85,12 @@ TSalt DrawSalt() {
 }
 
 std::vector<std::uint8_t> EncryptPayload(std::span<const std::uint8_t> file,
-                                         std::u16string_view keyText, const TSalt& salt) {
+                                         std::u16string_view keyText, const TSalt& salt,
+                                         const TProgressFn& progress) {
     std::vector<std::uint8_t> payload(SaltSize + file.size());
     std::copy(salt.begin(), salt.end(), payload.begin());
     std::copy(file.begin(), file.end(), payload.begin() + SaltSize);
-    RunFileCipher(salt, keyText, payload.data() + SaltSize, file.size(),
+    RunFileCipher(salt, keyText, payload.data() + SaltSize, file.size(), progress,
                   [](TDCP_twofish& cipher, std::uint8_t* bytes, std::size_t size) {
                       cipher.Encrypt(bytes, bytes, size);
                   });
@@ -85,14 +98,14 @@ std::vector<std::uint8_t> EncryptPayload(std::span<const std::uint8_t> file,
 }
 
 std::vector<std::uint8_t> DecryptPayload(std::span<const std::uint8_t> payload,
-                                         std::u16string_view keyText) {
+                                         std::u16string_view keyText, const TProgressFn& progress) {
     if (payload.size() < SaltSize) {
         throw Exception("The hidden data are shorter than the salt.");
     }
     TSalt salt{};
     std::copy_n(payload.begin(), SaltSize, salt.begin());
     std::vector<std::uint8_t> file(payload.begin() + SaltSize, payload.end());
-    RunFileCipher(salt, keyText, file.data(), file.size(),
+    RunFileCipher(salt, keyText, file.data(), file.size(), progress,
                   [](TDCP_twofish& cipher, std::uint8_t* bytes, std::size_t size) {
                       cipher.Decrypt(bytes, bytes, size);
                   });

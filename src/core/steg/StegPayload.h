@@ -8,6 +8,8 @@
 // never an error.
 #pragma once
 
+#include "core/effects/EffectProgress.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,13 +43,18 @@ inline constexpr std::size_t MinimumKeyLength = 6;
 
 /// The payload of `file` under the key text `keyText` (the private key) and
 /// `salt`: the salt, then the file encrypted with K = SHA-256(salt || UTF-16
-/// bytes of keyText), IV = E_K(0).
-[[nodiscard]] std::vector<std::uint8_t>
-EncryptPayload(std::span<const std::uint8_t> file, std::u16string_view keyText, const TSalt& salt);
+/// bytes of keyText), IV = E_K(0). `progress` hears of every 256 KiB; when it
+/// cancels, EAborted is thrown and nothing of the plaintext is left behind.
+[[nodiscard]] std::vector<std::uint8_t> EncryptPayload(std::span<const std::uint8_t> file,
+                                                       std::u16string_view keyText,
+                                                       const TSalt& salt,
+                                                       const TProgressFn& progress = {});
 
 /// The file bytes of `payload` under the key text `keyText`. Throws Exception
 /// when the payload is shorter than the salt. A wrong key is not detected.
+/// Progress and cancellation as EncryptPayload.
 [[nodiscard]] std::vector<std::uint8_t> DecryptPayload(std::span<const std::uint8_t> payload,
-                                                       std::u16string_view keyText);
+                                                       std::u16string_view keyText,
+                                                       const TProgressFn& progress = {});
 
 } // namespace qv

@@ -11,6 +11,7 @@
 #include "ui/widgets/TColorOnFocusEdit.h"
 #include "ui/widgets/TColorPalette.h"
 #include "ui/widgets/TLinkLabel.h"
+#include "ui/widgets/TRangeSpinEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -252,8 +253,9 @@ void TForm1::BuildControlPanel() {
     ButtonShowPrivate->setText(QStringLiteral("\u2192"));
     ButtonShowPrivate->setToolTip(
         QStringLiteral("Show the private key that decodes this public key"));
-    SpinEditBits = Place<QSpinBox>(GroupBoxSteg, 6, 44, 44, 22);
-    SpinEditBits->setRange(1, 8);
+    // Typed text is pulled into 1..8 when read; text that is not a number counts as 1.
+    SpinEditBits = new TRangeSpinEdit(1, 8, GroupBoxSteg);
+    SpinEditBits->setGeometry(6, 44, 44, 22);
     SpinEditBits->setValue(1);
     SpinEditBits->setToolTip(QStringLiteral("Bits per Channel"));
     ButtonEncode = Place<QPushButton>(GroupBoxSteg, 54, 43, 71, 24);

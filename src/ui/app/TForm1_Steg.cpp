@@ -6,6 +6,8 @@
 #include "core/steg/StegCommands.h"
 #include "core/steg/StegPayload.h"
 #include "ui/app/TForm1.h"
+#include "ui/common/TWaitCursor.h"
+#include "ui/effects/TLongWorkProgress.h"
 #include "ui/steg/TPrivateKeyDialog.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 
@@ -66,12 +68,24 @@ void TForm1::ButtonEncodeClick() {
     if (!chosen) {
         return;
     }
+    if (const TStegResult check = CheckEncodeFile(ToPath(*chosen)); !check.Succeeded()) {
+        fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
+        return;
+    }
     // A number typed but not yet confirmed counts, brought into 1..8 as the spin box does.
     SpinEditBits->interpretText();
     const int bits = std::clamp(SpinEditBits->value(), 1, 8);
 
     TBitmap cover = fDocument.Current();
-    const TStegResult result = Encode(ToPath(*chosen), cover, publicKey.View(), bits);
+    TStegResult result;
+    {
+        const TWaitCursor busy;
+        TLongWorkProgress progress(this, QStringLiteral("Encoding..."));
+        result = Encode(ToPath(*chosen), cover, publicKey.View(), bits, progress.Hook());
+    }
+    if (result.Outcome == TStegOutcome::Cancelled) {
+        return; // nothing written, the image as it was
+    }
     // The hiding phase converts the current image to 24 bits, and it stays so.
     if (result.Outcome == TStegOutcome::Success || result.Outcome == TStegOutcome::HidingFailed) {
         fDocument.ConvertCurrentTo24Bit();
@@ -98,8 +112,13 @@ void TForm1::ButtonDecodeClick() {
         return;
     }
     const std::filesystem::path bitmapFile = ToPath(*chosen);
+    if (const TStegResult check = CheckDecodeFile(bitmapFile); !check.Succeeded()) {
+        fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
+        return;
+    }
     TBitmap picture;
     try {
+        const TWaitCursor busy;
         picture = LoadPictureFile(bitmapFile);
     } catch (const std::exception&) {
         // A file that cannot be read as a picture leaves the current image as it was.
@@ -117,7 +136,15 @@ void TForm1::ButtonDecodeClick() {
         return;
     }
 
-    const TStegResult result = Decode(bitmapFile, privateKey.View());
+    TStegResult result;
+    {
+        const TWaitCursor busy;
+        TLongWorkProgress progress(this, QStringLiteral("Decoding..."));
+        result = Decode(bitmapFile, privateKey.View(), progress.Hook());
+    }
+    if (result.Outcome == TStegOutcome::Cancelled) {
+        return; // the bitmap stays loaded; nothing written
+    }
     if (!result.Succeeded()) {
         fServices.ShowMessage(this, KindOf(result.Box), QString::fromStdString(result.Message));
         return;

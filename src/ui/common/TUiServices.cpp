@@ -30,6 +30,20 @@ QStringList QtFilters(const QString& designFilter) {
     return filters;
 }
 
+QString FilterExtension(const QString& designFilter, int index) {
+    const QStringList parts = designFilter.split('|');
+    const qsizetype patterns = 2 * static_cast<qsizetype>(index) - 1;
+    if (index < 1 || patterns >= parts.size()) {
+        return {};
+    }
+    const QString first = parts[patterns].section(';', 0, 0).trimmed();
+    const qsizetype dot = first.lastIndexOf('.');
+    if (dot < 0 || first.mid(dot + 1).contains('*')) {
+        return {};
+    }
+    return first.mid(dot + 1);
+}
+
 void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) {
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {
@@ -62,6 +76,15 @@ std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent,
     const QStringList filters = QtFilters(request.Filter);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(request.DefaultExtension);
+    // A name typed without an extension takes the chosen filter's, so PNG data never land in a
+    // ".jpg" file; the dialog's overwrite question then asks about the name really written.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &filters, &request](const QString& chosen) {
+                         const auto index = static_cast<int>(filters.indexOf(chosen)) + 1;
+                         const QString extension = FilterExtension(request.Filter, index);
+                         dialog.setDefaultSuffix(extension.isEmpty() ? request.DefaultExtension
+                                                                     : extension);
+                     });
     dialog.selectFile(request.FileName);
     if (!request.PromptOverwrite) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -23,6 +23,8 @@ enum class TMessageKind {
 struct TFileDialogSpec {
     QString Title;
     QString Filter;
+    /// Added to a name typed without an extension while the first filter is chosen; another
+    /// filter's choice adds that filter's extension instead (see FilterExtension).
     QString DefaultExtension;
     QString FileName;
     QString Folder;
@@ -74,6 +76,10 @@ public:
 
 /// Turns "Text (*.a)|*.a|Other|*.b;*.c" into Qt's "Text (*.a);;Other (*.b *.c)" list.
 QStringList QtFilters(const QString& designFilter);
+
+/// The extension of the first pattern of filter `index` (1-based) of a design filter, without
+/// the dot ("png" for "...|*.png;*.jpg|..."); empty when there is no such filter or pattern.
+QString FilterExtension(const QString& designFilter, int index);
 
 /// The program's own services, shared by all windows.
 IUiServices& DesktopServices();

@@ -1,6 +1,7 @@
 #include "ui/effects/TLongWorkProgress.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -11,17 +12,26 @@ namespace qv {
 namespace {
 
 constexpr int kSteps = 1000;
+/// How often a dialog whose bar does not move still lets a click on Cancel through.
+constexpr int kEventIntervalMilliseconds = 50;
 
 std::function<bool(double)>& TestHook() {
     static std::function<bool(double)> hook;
     return hook;
 }
 
+int& Delay() {
+    static int delay = TLongWorkProgress::DefaultDelayMilliseconds;
+    return delay;
+}
+
 } // namespace
 
 TLongWorkProgress::TLongWorkProgress(QWidget* parent, const QString& label)
     : fParent(parent)
-    , fLabel(label) {}
+    , fLabel(label) {
+    fSinceStart.start();
+}
 
 TLongWorkProgress::~TLongWorkProgress() = default;
 
@@ -29,8 +39,34 @@ void TLongWorkProgress::SetTestHook(std::function<bool(double)> hook) {
     TestHook() = std::move(hook);
 }
 
+int TLongWorkProgress::SetDelay(int milliseconds) {
+    return std::exchange(Delay(), milliseconds);
+}
+
 TProgressFn TLongWorkProgress::Hook() {
     return [this](double fraction) { return Report(fraction); };
+}
+
+void TLongWorkProgress::ShowDialog() {
+    // Window-modal: once shown, the dialog blocks the main window while the work processes
+    // events, so no other command can start in between. Before it shows, no events are
+    // processed at all.
+    fDialog =
+        std::make_unique<QProgressDialog>(fLabel, QStringLiteral("Cancel"), 0, kSteps, fParent);
+    fDialog->setWindowTitle(QStringLiteral("Quorvane"));
+    fDialog->setWindowModality(Qt::WindowModal);
+    fDialog->setMinimumDuration(0);
+    fDialog->setAutoReset(false);
+    fDialog->setAutoClose(false);
+    // Shown by us, not by the dialog's own rule, which waits for the bar to move and for an
+    // estimate of the time left: many emboss passes move it only after minutes.
+    fDialog->show();
+    if (QApplication::overrideCursor() != nullptr) {
+        // The caller's wait cursor becomes the busy one: Cancel can be clicked.
+        QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
+    }
+    QCoreApplication::processEvents();
+    fSinceEvents.start();
 }
 
 bool TLongWorkProgress::Report(double fraction) {
@@ -38,25 +74,16 @@ bool TLongWorkProgress::Report(double fraction) {
         return hook(fraction);
     }
     if (!fDialog) {
-        // Window-modal: once shown, the dialog blocks the main window while the work processes
-        // events, so no other command can start in between. Before it shows, no events are
-        // processed at all (QProgressDialog only does so once visible).
-        fDialog =
-            std::make_unique<QProgressDialog>(fLabel, QStringLiteral("Cancel"), 0, kSteps, fParent);
-        fDialog->setWindowTitle(QStringLiteral("Quorvane"));
-        fDialog->setWindowModality(Qt::WindowModal);
-        fDialog->setMinimumDuration(DelayMilliseconds);
-        fDialog->setAutoReset(false);
-        fDialog->setAutoClose(false);
-        fDialog->setValue(0);
-        fSinceEvents.start();
+        if (fSinceStart.elapsed() < Delay()) {
+            return true;
+        }
+        ShowDialog();
     }
-    const int value = std::min(static_cast<int>(fraction * kSteps), kSteps - 1);
+    const int value = std::clamp(static_cast<int>(fraction * kSteps), 0, kSteps - 1);
     if (value > fDialog->value()) {
-        fDialog->setValue(value); // shows the dialog once the delay has passed
+        fDialog->setValue(value); // a modal dialog processes events here
         fSinceEvents.restart();
-    } else if (fDialog->isVisible() && fSinceEvents.elapsed() >= 50) {
-        // The bar has not moved (many emboss passes): still let a click on Cancel through.
+    } else if (fSinceEvents.elapsed() >= kEventIntervalMilliseconds) {
         QCoreApplication::processEvents();
         fSinceEvents.restart();
     }

@@ -4,32 +4,15 @@
 
 #include "core/app/TSettings.h"
 #include "ui/common/TUiServices.h"
+#include "ui/widgets/TRangeSpinEdit.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QLabel>
-#include <QSpinBox>
 
 class QPushButton;
 
 namespace qv {
-
-/// A number box with a range, as the settings dialog needs it: any text may be typed; when the
-/// box loses focus (or its text is read) a number outside the range is pulled to the nearest
-/// bound and a text that is not a number counts as the minimum.
-class TRangeSpinEdit : public QSpinBox {
-    Q_OBJECT
-public:
-    TRangeSpinEdit(int minimum, int maximum, QWidget* parent = nullptr);
-
-    /// The value the box's text stands for under the rules above.
-    [[nodiscard]] int ValueOfText(const QString& text) const;
-
-protected:
-    QValidator::State validate(QString& text, int& position) const override;
-    void fixup(QString& text) const override;
-    int valueFromText(const QString& text) const override;
-};
 
 /// A coloured panel with a caption that reports clicks.
 class TColorPanel : public QLabel {

@@ -3,6 +3,7 @@
 #include "core/base/FileIO.h"
 #include "core/effects/EffectScript.h"
 #include "core/effects/StringListText.h"
+#include "platform/TextCodePage.h"
 #include "ui/common/ProgramFont.h"
 
 #include <QKeyEvent>
@@ -150,7 +151,7 @@ void TScriptBox::ButtonSaveClick() {
     try {
         // Written whole through a temporary file: a failed save leaves an existing file as it was.
         WriteFileAtomically(std::filesystem::path(choice->Path.toStdU16String()),
-                            EncodeAnsiLines(text));
+                            EncodeTextLines(text, platform::SystemTextCodePage()));
     } catch (const std::exception& error) {
         fServices.ShowMessage(this, TMessageKind::Error, QString::fromUtf8(error.what()));
         return;

@@ -7,6 +7,7 @@
 #include "ui/common/ProgramFont.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/widgets/TLinkLabel.h"
+#include "ui/widgets/TRangeSpinEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -138,8 +139,9 @@ void TFormOilPainting::BuildControls() {
     Label2 = Place<QLabel>(GroupBox2, 17, 23, 40, 16);
     Label2->setText(QStringLiteral("Amount"));
     Label2->adjustSize(); // wider faces than the designed one still show the whole word
-    SpinEdit2 = Place<QSpinBox>(GroupBox2, 60, 20, 42, 22);
-    SpinEdit2->setRange(10, 75);
+    // A typed amount is pulled to the nearest of 10..75 when read, as the settings dialog does.
+    SpinEdit2 = new TRangeSpinEdit(10, 75, GroupBox2);
+    SpinEdit2->setGeometry(60, 20, 42, 22);
     SpinEdit2->setValue(30);
     ButtonPoster = PlaceButton(GroupBox2, "Apply Effect", 15, 48);
 

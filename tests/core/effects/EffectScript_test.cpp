@@ -162,10 +162,11 @@ TEST(RunScript, EmptyScriptLogsOnlyTheSeparator) {
     EXPECT_TRUE(SameBitmap(input, image));
 }
 
-TEST(RunScript, CancelPutsTheImageBackAsBeforeTheRun) {
+TEST(RunScript, CancelPutsTheImageBackAndMarksTheRunCancelled) {
     const TBitmap input = RandomBitmap(64, 64, pf24bit, 3);
     TBitmap image = input;
-    TScriptCallbacks callbacks;
+    TRun run;
+    TScriptCallbacks callbacks = run.Callbacks();
     double last = 0;
     callbacks.Observer.Progress = [&last](double fraction) {
         last = fraction;
@@ -175,18 +176,22 @@ TEST(RunScript, CancelPutsTheImageBackAsBeforeTheRun) {
     EXPECT_THROW(RunScript(lines, image, callbacks), EAborted);
     EXPECT_GE(last, 0.5);
     EXPECT_TRUE(SameBitmap(input, image));
+    EXPECT_EQ(run.Log, (std::vector<std::string>{kSeparator, "negative", "emboss,100000",
+                                                 std::string(kScriptCancelledLine)}));
 }
 
-TEST(ReadScriptFile, SavedScriptRunsLikeTheTypedLines) {
+TEST(ReadScriptFile, SavedScriptReadsBackAsTypedInEitherCodePage) {
     test::TTempFolder folder;
-    const std::vector<std::string> typed = {"Sepia,25", "gold", "#done"};
-    const auto bytes = EncodeAnsiLines(typed);
-    {
-        std::ofstream out(folder.File("MyScript.qvn"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+    const std::vector<std::string> typed = {"Sepia,25", "gold", "# caf\xC3\xA9 \xE2\x82\xAC"};
+    for (const TTextCodePage codePage : {TTextCodePage::Utf8, TTextCodePage::Windows1252}) {
+        const auto bytes = EncodeTextLines(typed, codePage);
+        {
+            std::ofstream out(folder.File("MyScript.qvn"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        EXPECT_EQ(ReadScriptFile(folder.File("MyScript.qvn")), typed);
     }
-    EXPECT_EQ(ReadScriptFile(folder.File("MyScript.qvn")), typed);
     EXPECT_THROW(ReadScriptFile(folder.File("missing.qvn")), EFileError);
 }
 

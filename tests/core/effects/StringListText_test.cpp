@@ -1,4 +1,4 @@
-// Reading script text as the platform's string list does, and writing it back.
+// Reading script text into lines and writing it back in the system's code page.
 #include "core/effects/StringListText.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +52,17 @@ TEST(DecodeStringList, ByteOrderMarksAndCodePage) {
         {"Utf16Be", std::string("\xFE\xFF\0g\0o\0\r\0\xE9", 10), {"go", "\xC3\xA9"}},
         {"Utf16SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), {"\xF0\x9F\x98\x80"}},
         {"Utf16LoneSurrogateAndOddByte", std::string("\xFF\xFE\x00\xD8z\0!", 7), {"\xEF\xBF\xBDz"}},
-        // Without a mark the bytes are Windows-1252: 0xE9 e-acute, 0x80 the euro sign, and UTF-8
-        // is not guessed.
+        // Without a mark, valid UTF-8 is UTF-8 (what Linux editors write); anything else is
+        // Windows-1252: 0xE9 e-acute, 0x80 the euro sign.
+        {"Utf8WithoutBom",
+         "# caf\xC3\xA9\n# \xD0\x9F\xCE\xA9",
+         {"# caf\xC3\xA9", "# \xD0\x9F\xCE\xA9"}},
+        {"AsciiIsTheSameEitherWay", "sepia,20\r\n", {"sepia,20"}},
         {"AnsiLatin", "caf\xE9 \x80", {"caf\xC3\xA9 \xE2\x82\xAC"}},
-        {"AnsiIsNotUtf8", "\xC3\xA9", {"\xC3\x83\xC2\xA9"}},
+        {"OneBadSequenceMakesTheWholeFileAnsi", "\xC3\xA9\n\xE9", {"\xC3\x83\xC2\xA9", "\xC3\xA9"}},
+        {"TruncatedUtf8AtTheEndIsAnsi", "caf\xC3", {"caf\xC3\x83"}},
+        {"OverlongUtf8IsAnsi", "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
+        {"EncodedSurrogateIsAnsi", "\xED\xA0\x80", {"\xC3\xAD\xC2\xA0\xE2\x82\xAC"}},
         {"AnsiUndefinedByte", "\x81", {"\xC2\x81"}},
     };
     for (const auto& c : cases) {
@@ -63,13 +70,27 @@ TEST(DecodeStringList, ByteOrderMarksAndCodePage) {
     }
 }
 
-TEST(EncodeAnsiLines, CrLfAfterEveryLineAndReadsBack) {
+TEST(EncodeTextLines, CrLfAfterEveryLineInEitherCodePageAndReadsBack) {
     const TLines lines = {"sepia,20", "", "caf\xC3\xA9 \xE2\x82\xAC"};
-    const auto bytes = EncodeAnsiLines(lines);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "sepia,20\r\n\r\ncaf\xE9 \x80\r\n");
-    EXPECT_EQ(DecodeStringList(bytes), lines);
-    const auto missing = EncodeAnsiLines(TLines{"\xE2\x98\xBA"}); // no such character in 1252
-    EXPECT_EQ(std::string(missing.begin(), missing.end()), "?\r\n");
+    const struct {
+        const char* Name;
+        TTextCodePage CodePage;
+        std::string Bytes;
+    } cases[] = {
+        {"Utf8", TTextCodePage::Utf8, "sepia,20\r\n\r\ncaf\xC3\xA9 \xE2\x82\xAC\r\n"},
+        {"Windows1252", TTextCodePage::Windows1252, "sepia,20\r\n\r\ncaf\xE9 \x80\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = EncodeTextLines(lines, c.CodePage);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.Bytes) << c.Name;
+        EXPECT_EQ(DecodeStringList(bytes), lines) << c.Name;
+    }
+    // Non-Latin text survives in UTF-8; Windows-1252 has no such characters.
+    const TLines greek = {"# \xCE\xB1\xCE\xB2"};
+    const auto utf8 = EncodeTextLines(greek, TTextCodePage::Utf8);
+    EXPECT_EQ(DecodeStringList(utf8), greek);
+    const auto ansi = EncodeTextLines(greek, TTextCodePage::Windows1252);
+    EXPECT_EQ(std::string(ansi.begin(), ansi.end()), "# ??\r\n");
 }
 
 } // namespace

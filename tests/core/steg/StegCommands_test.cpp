@@ -161,6 +161,77 @@ TEST_F(StegCommands, DecodeFailuresAreProcessingErrorsAndKeepTheEarlierResult) {
     }
 }
 
+TEST_F(StegCommands, AChosenFileWithAWorkingFileNameIsRefusedAndKept) {
+    const struct {
+        const char* Name;
+        bool Decode;
+    } cases[] = {
+        {EncryptedTextName, false}, {SourceImageName, false},  {EncryptedImageName, false},
+        {DecryptedName, true},      {EncryptedTextName, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (c.Decode ? " (Decode)" : " (Encode)"));
+        Write(c.Name, secret);
+        TBitmap current = RandomBitmap(30, 30, pf24bit, 13);
+        const TStegResult result = c.Decode ? Decode(Path(c.Name), PrivateKeyOf(PublicKey))
+                                            : Encode(Path(c.Name), current, PublicKey, 4);
+        EXPECT_EQ(result.Outcome, TStegOutcome::WorkingFileChosen);
+        EXPECT_EQ(result.Box, TStegBox::Error);
+        EXPECT_EQ(result.Message, "The chosen file is named \"" + std::string(c.Name) +
+                                      "\", like a working file of this command, and would be "
+                                      "lost.\r\nRename it or move it to another folder, then "
+                                      "try again.");
+        EXPECT_EQ(Read(c.Name), secret);
+        fs::remove(Path(c.Name));
+        EXPECT_EQ(fs::directory_iterator(folder.Path()), fs::directory_iterator());
+    }
+    // Any other name in the same folder goes ahead.
+    Write("encrypted_text.txt.bak", secret);
+    TBitmap current = RandomBitmap(30, 30, pf24bit, 14);
+    EXPECT_TRUE(Encode(Path("encrypted_text.txt.bak"), current, PublicKey, 4).Succeeded());
+}
+
+TEST_F(StegCommands, ACancelLeavesNoResultAndNoWorkingFileOfTheRun) {
+    // Eight bits per channel of 500 x 400 pixels hold 599984 bytes: three pieces of the cipher.
+    Write("notes.txt", std::vector<std::uint8_t>(560000, 'x'));
+    const TBitmap cover = RandomBitmap(500, 400, pf24bit, 15);
+    int reports = 0;
+    const TProgressFn count = [&reports](double) { return ++reports > 0; };
+    TBitmap current = cover;
+    ASSERT_TRUE(Encode(file, current, PublicKey, 8, count).Succeeded());
+    fs::rename(Path(EncryptedImageName), Path("stego.bmp"));
+    const int encodeReports = reports;
+    reports = 0;
+    ASSERT_TRUE(Decode(Path("stego.bmp"), PrivateKeyOf(PublicKey), count).Succeeded());
+    fs::remove(Path(DecryptedName));
+    const int decodeReports = reports;
+    ASSERT_GT(encodeReports, 3);
+    ASSERT_GT(decodeReports, 3);
+
+    for (int stop = 1; stop <= encodeReports; ++stop) {
+        SCOPED_TRACE("Encode cancelled at report " + std::to_string(stop));
+        int seen = 0;
+        current = cover;
+        const TStegResult result =
+            Encode(file, current, PublicKey, 8, [&](double) { return ++seen < stop; });
+        EXPECT_EQ(result.Outcome, TStegOutcome::Cancelled);
+        EXPECT_EQ(result.Box, TStegBox::None);
+        for (const char* name : {EncryptedTextName, SourceImageName, EncryptedImageName}) {
+            EXPECT_FALSE(Exists(name)) << name;
+        }
+    }
+    for (int stop = 1; stop <= decodeReports; ++stop) {
+        SCOPED_TRACE("Decode cancelled at report " + std::to_string(stop));
+        int seen = 0;
+        Write(EncryptedTextName, {1});
+        const TStegResult result = Decode(Path("stego.bmp"), PrivateKeyOf(PublicKey),
+                                          [&](double) { return ++seen < stop; });
+        EXPECT_EQ(result.Outcome, TStegOutcome::Cancelled);
+        EXPECT_FALSE(Exists(DecryptedName));
+        EXPECT_FALSE(Exists(EncryptedTextName));
+    }
+}
+
 TEST_F(StegCommands, CommandLineFormsUseTheGivenFilesOnly) {
     Write("notes.txt", secret);
     const fs::path stego = Path("out.bmp");

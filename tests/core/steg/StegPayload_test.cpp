@@ -1,9 +1,12 @@
 #include "core/base/Exception.h"
+#include "core/cipher/TDCP_sha256.h"
+#include "core/cipher/TDCP_twofish.h"
 #include "core/steg/StegPayload.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -67,6 +70,41 @@ TEST(StegPayload, RoundTripsEveryLengthAroundTheBlockSize) {
         ASSERT_EQ(payload.size(), length + 8);
         EXPECT_EQ(DecryptPayload(payload, u"k\u00E9y text"), file);
     }
+}
+
+TEST(StegPayload, LargeFilesAreCipheredPieceByPieceAsOneChainWithProgress) {
+    // Over two pieces of 256 KiB and a partial block: the same bytes as one call over the file.
+    std::vector<std::uint8_t> file(2 * 262144 + 1000 + 5);
+    std::iota(file.begin(), file.end(), std::uint8_t{3});
+    const TSalt salt{9, 8, 7, 6, 5, 4, 3, 2};
+    TDCP_sha256 hash;
+    hash.Init();
+    hash.Update(salt.data(), salt.size());
+    hash.UpdateStr(u"key text");
+    std::uint8_t key[32];
+    hash.Final(key);
+    TDCP_twofish cipher;
+    cipher.Init(key, 256, nullptr);
+    std::vector<std::uint8_t> expected = file;
+    cipher.Encrypt(expected.data(), expected.data(), expected.size());
+
+    std::vector<double> seen;
+    const TProgressFn record = [&seen](double fraction) {
+        seen.push_back(fraction);
+        return true;
+    };
+    const auto payload = EncryptPayload(file, u"key text", salt, record);
+    EXPECT_EQ(std::vector<std::uint8_t>(payload.begin() + 8, payload.end()), expected);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), 1.0);
+    seen.clear();
+    EXPECT_EQ(DecryptPayload(payload, u"key text", record), file);
+    EXPECT_EQ(seen.size(), 3u);
+
+    const TProgressFn stop = [](double) { return false; };
+    EXPECT_THROW(static_cast<void>(EncryptPayload(file, u"key text", salt, stop)), EAborted);
+    EXPECT_THROW(static_cast<void>(DecryptPayload(payload, u"key text", stop)), EAborted);
 }
 
 TEST(StegPayload, WrongKeyGivesOtherBytesWithoutError) {
