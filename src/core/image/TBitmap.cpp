@@ -221,86 +221,57 @@ void TBitmap::ZeroPadding() noexcept {
 
 namespace {
 
-constexpr int ChunkPixels = 8;
-
-// One chunk through a local copy: the compiler may vectorise it although source and target
-// share memory, and the whole chunk is read before any of it is written.
-void PackChunk(const std::uint8_t* in, std::uint8_t* out) noexcept {
-    std::uint8_t wide[4 * ChunkPixels];
-    std::uint8_t narrow[3 * ChunkPixels];
-    std::memcpy(wide, in, sizeof wide);
-    for (int i = 0; i < ChunkPixels; ++i) {
-        narrow[3 * i] = wide[4 * i];
-        narrow[3 * i + 1] = wide[4 * i + 1];
-        narrow[3 * i + 2] = wide[4 * i + 2];
+// The row loops work from a copy of the source row, so they may assume that nothing overlaps and
+// the compiler vectorises them.
+void PackRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) noexcept {
+    for (int x = 0; x < width; ++x) {
+        out[3 * x] = in[4 * x];
+        out[3 * x + 1] = in[4 * x + 1];
+        out[3 * x + 2] = in[4 * x + 2];
     }
-    std::memcpy(out, narrow, sizeof narrow);
 }
 
-void ExpandChunk(const std::uint8_t* in, std::uint8_t* out) noexcept {
-    std::uint8_t narrow[3 * ChunkPixels];
-    std::uint8_t wide[4 * ChunkPixels];
-    std::memcpy(narrow, in, sizeof narrow);
-    for (int i = 0; i < ChunkPixels; ++i) {
-        wide[4 * i] = narrow[3 * i];
-        wide[4 * i + 1] = narrow[3 * i + 1];
-        wide[4 * i + 2] = narrow[3 * i + 2];
-        wide[4 * i + 3] = 0;
+void ExpandRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+               int width) noexcept {
+    for (int x = 0; x < width; ++x) {
+        out[4 * x] = in[3 * x];
+        out[4 * x + 1] = in[3 * x + 1];
+        out[4 * x + 2] = in[3 * x + 2];
+        out[4 * x + 3] = 0;
     }
-    std::memcpy(out, wide, sizeof wide);
 }
 
 } // namespace
 
-// Row r of the result starts at or before row r of the source, and within a row every pixel's
-// target lies at or before its source, so walking forwards never overwrites unread bytes.
-void TBitmap::Pack32To24InPlace() noexcept {
+// Row r of the result starts at or before row r of the source, and its end lies before row r + 1
+// of the source: walking the rows upwards from the bottom of memory, each row is copied aside
+// before its place is overwritten and no later row is touched.
+void TBitmap::Pack32To24InPlace() {
     const std::size_t stride = DibStride(fWidth, 24);
+    const std::size_t used = 3 * static_cast<std::size_t>(fWidth);
+    std::vector<std::uint8_t> row(fStride);
     std::uint8_t* base = fPixels.get();
     for (std::size_t r = 0; r < static_cast<std::size_t>(fHeight); ++r) {
-        const std::uint8_t* in = base + r * fStride;
+        std::memcpy(row.data(), base + r * fStride, fStride);
         std::uint8_t* out = base + r * stride;
-        int x = 0;
-        for (; x + ChunkPixels <= fWidth; x += ChunkPixels) {
-            PackChunk(in + 4 * x, out + 3 * x);
-        }
-        for (; x < fWidth; ++x) {
-            const std::uint8_t b = in[4 * x];
-            const std::uint8_t g = in[4 * x + 1];
-            const std::uint8_t red = in[4 * x + 2];
-            out[3 * x] = b;
-            out[3 * x + 1] = g;
-            out[3 * x + 2] = red;
-        }
-        std::memset(out + 3 * static_cast<std::size_t>(fWidth), 0,
-                    stride - 3 * static_cast<std::size_t>(fWidth));
+        PackRow(row.data(), out, fWidth);
+        std::memset(out + used, 0, stride - used);
     }
     fStride = stride;
     fSize = stride * static_cast<std::size_t>(fHeight);
     fFormat = pf24bit;
 }
 
-// The mirror image: targets lie at or after their sources, so walking backwards (top row first,
-// right to left) reads every byte before it is overwritten.
-void TBitmap::Expand24To32InPlace() noexcept {
+// The mirror image: row r of the result starts at or after row r of the source and covers only
+// source rows from r on, so walking downwards from the top of memory reads every row before it
+// is overwritten.
+void TBitmap::Expand24To32InPlace() {
     const std::size_t stride = DibStride(fWidth, 32);
+    std::vector<std::uint8_t> row(fStride);
     std::uint8_t* base = fPixels.get();
     for (std::size_t r = static_cast<std::size_t>(fHeight); r-- > 0;) {
-        const std::uint8_t* in = base + r * fStride;
-        std::uint8_t* out = base + r * stride;
-        int x = fWidth;
-        for (; x >= ChunkPixels; x -= ChunkPixels) {
-            ExpandChunk(in + 3 * (x - ChunkPixels), out + 4 * (x - ChunkPixels));
-        }
-        while (x-- > 0) {
-            const std::uint8_t b = in[3 * x];
-            const std::uint8_t g = in[3 * x + 1];
-            const std::uint8_t red = in[3 * x + 2];
-            out[4 * x] = b;
-            out[4 * x + 1] = g;
-            out[4 * x + 2] = red;
-            out[4 * x + 3] = 0;
-        }
+        std::memcpy(row.data(), base + r * fStride, fStride);
+        ExpandRow(row.data(), base + r * stride, fWidth);
     }
     fStride = stride;
     fSize = stride * static_cast<std::size_t>(fHeight);

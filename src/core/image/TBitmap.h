@@ -114,8 +114,8 @@ private:
 
     void Allocate(int width, int height, TPixelFormat format, TFill fill);
     void ZeroPadding() noexcept;
-    void Expand24To32InPlace() noexcept;
-    void Pack32To24InPlace() noexcept;
+    void Expand24To32InPlace();
+    void Pack32To24InPlace();
 
     int fWidth = 0;
     int fHeight = 0;
