@@ -2,6 +2,7 @@
 
 #include "core/base/Numeric.h"
 #include "core/base/RowBands.h"
+#include "core/base/Vectorise.h"
 #include "core/effects/ReliefLuminance.h"
 
 #include <algorithm>
@@ -10,18 +11,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-
-// The per-pixel loops below are written so the compiler can vectorise them; where the toolchain
-// can pick a function version at load time, an AVX2 version is built beside the baseline one.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
-#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
-#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
-#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
-#elif defined(__GNUC__) && !defined(__clang__)
-#define QV_PIXEL_LOOP __attribute__((optimize("O3")))
-#else
-#define QV_PIXEL_LOOP
-#endif
 
 namespace qv {
 
