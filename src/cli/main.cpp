@@ -1,34 +1,14 @@
 // quorvane-cli: batch work on pictures with the same core as the program.
 #include "CliCommand.h"
 #include "core/base/Exception.h"
-#include "core/image/TBitmap.h"
+#include "platform/LargePages.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#if defined(__linux__)
-#include <cstdint>
-#include <sys/mman.h>
-#endif
-
 namespace {
-
-#if defined(__linux__)
-// Picture-sized blocks in large pages: the system then maps and clears them 2 MiB at a time
-// instead of faulting in every 4 KiB page, which costs a whole-picture command more than its
-// work.
-void AdviseLargePages(void* memory, std::size_t bytes) {
-    constexpr std::uintptr_t page = 4096;
-    const auto start = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + bytes) & ~(page - 1);
-    if (end > begin) {
-        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-}
-#endif
 
 void PrintHelp(std::ostream& out) {
     out << "Usage: quorvane-cli COMMAND ARGUMENTS...\n\n"
@@ -46,9 +26,7 @@ void PrintHelp(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(__linux__)
-    qv::SetLargeBlockAdvice(AdviseLargePages);
-#endif
+    qv::platform::UseLargePagesForPictures();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty()) {
         PrintHelp(std::cerr);

@@ -1,4 +1,5 @@
 // Program entry of quorvane: the single-instance guard first, then the main window.
+#include "platform/LargePages.h"
 #include "platform/UCheckPrevious.h"
 #include "ui/app/TForm1.h"
 #include "ui/common/ProgramEntry.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::cerr << error.what() << "\n";
         return 1;
     }
+    qv::platform::UseLargePagesForPictures();
     QApplication application(argc, argv);
     // The application title; no display name, which Qt would append to every window caption.
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
