@@ -4,6 +4,7 @@
 // The picture is a screenshot given by --image=FILE or the QV_BENCH_IMAGE environment variable
 // (any format the program loads); without one, pseudo-random pixels are used, the hardest case
 // for PaletteMap's cell table and Relief's luminance.
+#include "core/base/RowBands.h"
 #include "core/effects/EffectList.h"
 #include "core/effects/UImageEffects.h"
 #include "core/image/PictureFile.h"
@@ -117,6 +118,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Processor time of the calling thread is what is measured: the effects run on it alone, so
+    // the multiples of the copy compare the same work.
+    qv::SetBandThreads(1);
     std::string image;
     if (const char* fromEnvironment = std::getenv("QV_BENCH_IMAGE")) {
         image = fromEnvironment;

@@ -73,10 +73,14 @@ int RunFilter(const std::vector<std::string>& arguments) {
     work.SetFilterName(name);
     ConfigureFilter(work.Filter(), args, name);
     TBitmap picture = LoadInput(args.Positional()[1]);
+    // The engine borrows a 32-bit picture's pixels; converting our own copy in place spares it a
+    // converted duplicate.
+    picture.SetPixelFormat(pf32bit);
     if (!work.ApplyFilter(&picture)) {
         throw Exception("The picture has no pixels to filter");
     }
-    TBitmap result = work.Output();
+    picture = TBitmap();
+    TBitmap result = work.TakeOutput();
     result.SetPixelFormat(pf24bit);
     SaveOutput(result, args.Positional()[2]);
     return 0;

@@ -1,6 +1,7 @@
 // quorvane-cli: batch work on pictures with the same core as the program.
 #include "CliCommand.h"
 #include "core/base/Exception.h"
+#include "platform/LargePages.h"
 
 #include <exception>
 #include <iostream>
@@ -25,6 +26,7 @@ void PrintHelp(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::platform::UseLargePagesForPictures();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty()) {
         PrintHelp(std::cerr);

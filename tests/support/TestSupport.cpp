@@ -1,11 +1,33 @@
 #include "support/TestSupport.h"
 
+#include "core/base/CpuFeatures.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
 
 namespace qv::test {
+
+namespace {
+
+// QV_PORTABLE_PATHS=1 runs a test program with every hand-written fast path replaced by its
+// portable twin, so machines with AVX2 or SHA extensions test the paths others take.
+class TPortablePathsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* value = std::getenv("QV_PORTABLE_PATHS");
+        if (value != nullptr && std::strcmp(value, "1") == 0) {
+            ForcePortablePaths(true);
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const portablePaths =
+    ::testing::AddGlobalTestEnvironment(new TPortablePathsEnvironment);
+
+} // namespace
 
 TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed) {
     TBitmap bitmap(width, height, format);

@@ -59,13 +59,41 @@ fs::path TemporarySibling(const fs::path& path) {
 
 } // namespace
 
-std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
+TInputFile::TInputFile(const fs::path& path)
+    : fPath(path) {
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    fIn.open(path, std::ios::binary);
     std::error_code ec;
-    if (!in || fs::is_directory(path, ec)) {
+    if (!fIn || fs::is_directory(path, ec)) {
         throw EFileError("Cannot open file \"" + PathText(path) + "\". " +
                          (fs::is_directory(path, ec) ? std::string("Is a directory") : Reason()));
+    }
+    fIn.seekg(0, std::ios::end);
+    const auto end = fIn.tellg();
+    fIn.seekg(0, std::ios::beg);
+    if (end < 0 || !fIn) {
+        throw EFileError("Cannot read file \"" + PathText(path) + "\". " + Reason());
+    }
+    fSize = static_cast<std::uint64_t>(end);
+}
+
+void TInputFile::ReadAt(std::uint64_t offset, void* target, std::size_t count) {
+    errno = 0;
+    fIn.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+    fIn.read(static_cast<char*>(target), static_cast<std::streamsize>(count));
+    if (!fIn || static_cast<std::size_t>(fIn.gcount()) != count) {
+        throw EFileError("Cannot read file \"" + PathText(fPath) + "\". " + Reason());
+    }
+}
+
+namespace {
+
+// Pipes and devices report no size: read them until they end.
+std::vector<std::uint8_t> ReadStreamBytes(const fs::path& path) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw EFileError("Cannot open file \"" + PathText(path) + "\". " + Reason());
     }
     std::vector<std::uint8_t> bytes;
     char buffer[1 << 16];
@@ -74,6 +102,26 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
     }
     if (in.bad()) {
         throw EFileError("Cannot read file \"" + PathText(path) + "\". " + Reason());
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+        return ReadStreamBytes(path);
+    }
+    TInputFile file(path);
+    if (file.Size() > std::vector<std::uint8_t>().max_size()) {
+        throw EFileError("Cannot read file \"" + PathText(path) + "\". File too large");
+    }
+    // One read of the size the file reports; a file that grows meanwhile is read as it was.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    if (!bytes.empty()) {
+        file.ReadAt(0, bytes.data(), bytes.size());
     }
     return bytes;
 }

@@ -3,12 +3,29 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace qv {
+
+/// A file opened for reading piece by piece, so a decoder can read pixel data straight into the
+/// memory that keeps it. Errors are EFileError with the same texts as ReadFileBytes.
+class TInputFile {
+public:
+    explicit TInputFile(const std::filesystem::path& path);
+
+    [[nodiscard]] std::uint64_t Size() const noexcept { return fSize; }
+    /// Reads `count` bytes from `offset`; the file must hold them.
+    void ReadAt(std::uint64_t offset, void* target, std::size_t count);
+
+private:
+    std::filesystem::path fPath;
+    std::ifstream fIn;
+    std::uint64_t fSize = 0;
+};
 
 /// Reads a whole file. Throws EFileError "Cannot open file "<path>". <reason>" when it cannot be
 /// opened or read.

@@ -1,5 +1,6 @@
 #include "core/cipher/TDCP_sha256.h"
 
+#include "core/base/CpuFeatures.h"
 #include "core/cipher/Wipe.h"
 
 #include <atomic>
@@ -8,7 +9,6 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define QV_SHA256_X86 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -128,17 +128,7 @@ CompressShaNi(std::uint32_t* state, const std::uint8_t* blocks, std::size_t coun
 }
 
 bool DetectShaNi() noexcept {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
-        return false;
-    }
-    const bool ssse3 = (c & (1u << 9)) != 0;
-    const bool sse41 = (c & (1u << 19)) != 0;
-    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) {
-        return false;
-    }
-    const bool sha = (b & (1u << 29)) != 0;
-    return ssse3 && sse41 && sha;
+    return UseShaNi();
 }
 
 #else

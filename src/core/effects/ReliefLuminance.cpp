@@ -1,5 +1,7 @@
 #include "core/effects/ReliefLuminance.h"
 
+#include "core/base/Vectorise.h"
+
 #include <cfloat>
 
 namespace qv {
@@ -107,16 +109,6 @@ int LumExtended(int red, int green, int blue) noexcept {
 }
 
 namespace {
-
-#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
-#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
-#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
-#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
-#elif defined(__GNUC__) && !defined(__clang__)
-#define QV_PIXEL_LOOP __attribute__((optimize("O3")))
-#else
-#define QV_PIXEL_LOOP
-#endif
 
 // floor(scaled / 10000) through single precision: scaled is exact in a float and the product's
 // error stays below 2.3e-5, so adding 5e-5 lifts exact integers clear of the one below without

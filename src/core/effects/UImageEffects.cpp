@@ -1,6 +1,8 @@
 #include "core/effects/UImageEffects.h"
 
 #include "core/base/Numeric.h"
+#include "core/base/RowBands.h"
+#include "core/base/Vectorise.h"
 #include "core/effects/ReliefLuminance.h"
 
 #include <algorithm>
@@ -9,18 +11,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-
-// The per-pixel loops below are written so the compiler can vectorise them; where the toolchain
-// can pick a function version at load time, an AVX2 version is built beside the baseline one.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
-#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
-#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
-#define QV_PIXEL_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
-#elif defined(__GNUC__) && !defined(__clang__)
-#define QV_PIXEL_LOOP __attribute__((optimize("O3")))
-#else
-#define QV_PIXEL_LOOP
-#endif
 
 namespace qv {
 
@@ -32,8 +22,9 @@ inline std::uint32_t Third(std::uint32_t sum) noexcept {
     return (sum * 21846u) >> 16;
 }
 
-// Converts to 24 bits, then hands each row from the top to `rowFn`, reporting progress after
-// bands of about a mebibyte so that a cancel request is seen quickly without a call per row.
+// Converts to 24 bits, then hands each row to `rowFn`, bands of about a quarter mebibyte on the
+// band threads (every row stands alone, so the result is the same), reporting progress after
+// the bands so that a cancel request is seen quickly without a call per row.
 template <class RowFn>
 void ForEachRow(TBitmap& bitmap, const TProgressFn& progress, RowFn&& rowFn) {
     bitmap.SetPixelFormat(pf24bit);
@@ -42,14 +33,15 @@ void ForEachRow(TBitmap& bitmap, const TProgressFn& progress, RowFn&& rowFn) {
     if (width == 0 || height == 0) {
         return;
     }
-    const int band = progress ? std::max(1, (1 << 20) / (3 * width)) : height;
-    for (int top = 0; top < height; top += band) {
-        const int bottom = std::min(height, top + band);
-        for (int y = top; y < bottom; ++y) {
-            rowFn(bitmap.ScanLine(y), width);
-        }
-        ReportProgress(progress, static_cast<double>(bottom) / height);
-    }
+    const int band = std::max(1, (1 << 18) / (3 * width));
+    ForEachRowBand(
+        height, band,
+        [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                rowFn(bitmap.ScanLine(y), width);
+            }
+        },
+        [&](int done) { ReportProgress(progress, static_cast<double>(done) / height); });
 }
 
 // The row loops. Each takes a row's pixel bytes and its number of pixels; the arithmetic is the

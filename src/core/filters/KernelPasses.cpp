@@ -1,20 +1,12 @@
 #include "core/filters/KernelPasses.h"
 
 #include "core/base/Exception.h"
+#include "core/base/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
-
-// The lane loops below are plain loops the compiler vectorises; on x86-64 ELF
-// builds with GCC each gets an AVX2 clone chosen at load time, so one binary
-// runs everywhere and uses wide registers where the processor has them.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define QV_LANES __attribute__((target_clones("avx2", "default")))
-#else
-#define QV_LANES
-#endif
 
 namespace qv::filters {
 namespace {

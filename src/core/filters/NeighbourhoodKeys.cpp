@@ -1,12 +1,8 @@
 #include "core/filters/NeighbourhoodKeys.h"
 
-#include <algorithm>
+#include "core/base/Vectorise.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define QV_LANES __attribute__((target_clones("avx2", "default")))
-#else
-#define QV_LANES
-#endif
+#include <algorithm>
 
 namespace qv::filters {
 namespace {

@@ -1,20 +1,14 @@
 #include "core/filters/RankPasses.h"
 
+#include "core/base/CpuFeatures.h"
+#include "core/base/Vectorise.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#ifdef QV_AVX2_PATHS
 #include <immintrin.h>
-#define QV_GATHER 1
-#endif
-
-// Plain lane loops the compiler vectorises; on x86-64 ELF builds with GCC each gets an AVX2 clone
-// chosen at load time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define QV_LANES __attribute__((target_clones("avx2", "default")))
-#else
-#define QV_LANES
 #endif
 
 namespace qv::filters {
@@ -271,7 +265,7 @@ void CopyCells(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys, int
     }
 }
 
-#ifdef QV_GATHER
+#ifdef QV_AVX2_PATHS
 /// The same, eight pixels per gather instruction.
 __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in,
                                                    const std::uint16_t* keys, int x0, int x1,
@@ -325,7 +319,6 @@ __attribute__((target("avx2"))) bool LumaAvx2(const TRGBQuad* pixels, std::uint8
     return _mm256_testz_si256(differ, differ) == 0 || tail;
 }
 
-const bool HasAvx2 = __builtin_cpu_supports("avx2") != 0;
 #endif
 
 } // namespace
@@ -361,8 +354,8 @@ void TRankRows::Advance(int y) {
         TRGBQuad* row = fSrc + Base(fDone);
         std::uint8_t* luma = fLuma[static_cast<std::size_t>(fDone % 5)].data();
         const auto count = static_cast<std::size_t>(fWidth);
-#ifdef QV_GATHER
-        const bool differs = HasAvx2 ? LumaAvx2(row, luma, count) : LumaPlain(row, luma, count);
+#ifdef QV_AVX2_PATHS
+        const bool differs = UseAvx2() ? LumaAvx2(row, luma, count) : LumaPlain(row, luma, count);
 #else
         const bool differs = LumaPlain(row, luma, count);
 #endif
@@ -385,8 +378,8 @@ std::size_t TRankRows::Base(int y) const {
 void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, int rowShift) const {
     TRGBQuad* out = dst + Base(y);
     const TRGBQuad* in = fSrc + Base(y);
-#ifdef QV_GATHER
-    if (HasAvx2) {
+#ifdef QV_AVX2_PATHS
+    if (UseAvx2()) {
         CopyCellsAvx2(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift);
         return;
     }

@@ -32,18 +32,33 @@ bool ReadGraphicPixels(TBitmap& bitmap, PRGBQuad& pixels, bool& owned) {
         pixels = reinterpret_cast<PRGBQuad>(bitmap.ScanLine(bitmap.Height() - 1));
         return true;
     }
-    TBitmap converted = bitmap;
-    converted.SetPixelFormat(pf32bit);
-    const std::size_t count =
-        static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height());
-    auto* copy = new TRGBQuad[count];
-    std::memcpy(copy, converted.Bits(), count * sizeof(TRGBQuad));
-    pixels = copy;
+    const std::size_t width = static_cast<std::size_t>(bitmap.Width());
+    const std::size_t count = width * static_cast<std::size_t>(bitmap.Height());
+    auto copy = std::make_unique_for_overwrite<TRGBQuad[]>(count);
+    if (bitmap.PixelFormat() == pf24bit) {
+        // The common case converts once, straight into the array.
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const std::uint8_t* in = bitmap.ScanLine(y);
+            TRGBQuad* out = copy.get() + static_cast<std::size_t>(bitmap.Height() - 1 - y) * width;
+            for (std::size_t x = 0; x < width; ++x, in += 3) {
+                out[x] = {in[0], in[1], in[2], 0};
+            }
+        }
+    } else {
+        TBitmap converted = bitmap;
+        converted.SetPixelFormat(pf32bit);
+        std::memcpy(copy.get(), converted.Bits(), count * sizeof(TRGBQuad));
+    }
+    pixels = copy.release();
     owned = true;
     return true;
 }
 
 bool PrepareOutputBitmap(TBitmap& bitmap, int width, int height, PRGBQuad& pixels) {
+    if (bitmap.Empty() && width > 0 && height > 0) {
+        // A fresh output is one zeroed allocation rather than a resize and a conversion.
+        bitmap = TBitmap(width, height, pf32bit);
+    }
     bitmap.SetWidth(width);
     bitmap.SetHeight(height);
     bitmap.SetPixelFormat(pf32bit);

@@ -1,5 +1,6 @@
 #include "core/filters/TImageBaseFilter.h"
 
+#include "core/base/RowBands.h"
 #include "core/filters/KernelPasses.h"
 
 #include <algorithm>
@@ -159,11 +160,11 @@ void TImageBaseFilter::ProcessPixelsMultiKernel(PRGBQuad dst, PRGBQuad src, int 
     const filters::TKernelSet kernels{fKernel.data(), fKernelCount, fKernelWidth,
                                       fKernelHeight,  fKWL,         fKHH,
                                       fScaleFactor,   fBias,        fKernelMergeOp};
-    for (int y0 = 0; y0 < height; y0 += BandRows) {
-        const int y1 = std::min(height, y0 + BandRows);
-        filters::ConvolveRows(kernels, dst, src, width, height, y0, y1);
-        ReportProgress(y1, height);
-    }
+    // Rows are independent (each reads the source, writes only itself): bands in parallel.
+    ForEachRowBand(
+        height, BandRows,
+        [&](int y0, int y1) { filters::ConvolveRows(kernels, dst, src, width, height, y0, y1); },
+        [&](int done) { ReportProgress(done, height); });
 }
 
 TWithoutKernelBaseFilter::TWithoutKernelBaseFilter(TPersistent* AOwner)

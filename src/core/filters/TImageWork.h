@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -126,6 +127,9 @@ public:
 
     [[nodiscard]] TPersistent* Owner() const noexcept { return fOwner; }
     [[nodiscard]] const TBitmap& Output() const noexcept { return *fOutput; }
+    /// Moves the last result out, leaving Output empty (a caller that keeps the result needs no
+    /// copy of it).
+    [[nodiscard]] TBitmap TakeOutput() noexcept { return std::move(*fOutput); }
     [[nodiscard]] TImageTransform& Transform() noexcept { return *fTransform; }
     void SetTransform(const TImageTransform& Value) { fTransform->Assign(Value); }
     [[nodiscard]] TImageBaseFilter& Filter() noexcept { return *fFilter; }

@@ -1,7 +1,9 @@
 #include "core/image/BmpFile.h"
 
 #include "core/base/Exception.h"
+#include "core/base/FileIO.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,7 +24,13 @@ class TReader {
 public:
     TReader(std::span<const std::uint8_t> bytes, std::string_view name)
         : fBytes(bytes)
-        , fName(name) {}
+        , fName(name)
+        , fFileSize(bytes.size()) {}
+    /// A reader of the file's first bytes only, for a file of `fileSize` bytes.
+    TReader(std::span<const std::uint8_t> head, std::uint64_t fileSize, std::string_view name)
+        : fBytes(head)
+        , fName(name)
+        , fFileSize(fileSize) {}
 
     [[noreturn]] void Fail(const std::string& problem) const {
         throw EInvalidGraphic("Invalid bitmap file \"" + std::string(fName) + "\": " + problem);
@@ -52,10 +60,21 @@ public:
     }
 
     [[nodiscard]] std::span<const std::uint8_t> Bytes() const noexcept { return fBytes; }
+    [[nodiscard]] std::uint64_t FileSize() const noexcept { return fFileSize; }
+    /// Whether the whole file is in Bytes().
+    [[nodiscard]] bool Whole() const noexcept { return fFileSize == fBytes.size(); }
+
+    /// Like Need, against the whole file's length.
+    void NeedInFile(std::uint64_t offset, std::uint64_t count, const char* what) const {
+        if (offset > fFileSize || count > fFileSize - offset) {
+            Fail(std::string("the file ends inside the ") + what);
+        }
+    }
 
 private:
     std::span<const std::uint8_t> fBytes;
     std::string_view fName;
+    std::uint64_t fFileSize;
 };
 
 struct THeader {
@@ -267,8 +286,7 @@ void ReadRle(const TReader& in, const THeader& h, TBitmap& bitmap) {
 // uncompressed picture needs all its rows; a run-length one may skip pixels, but a few bytes may
 // not claim a huge picture.
 void CheckDataSize(const TReader& in, const THeader& h) {
-    const std::size_t available =
-        h.DataOffset < in.Bytes().size() ? in.Bytes().size() - h.DataOffset : 0;
+    const std::uint64_t available = h.DataOffset < in.FileSize() ? in.FileSize() - h.DataOffset : 0;
     if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
         const auto pixels =
             static_cast<std::uint64_t>(h.Width) * static_cast<std::uint64_t>(h.Height);
@@ -281,33 +299,99 @@ void CheckDataSize(const TReader& in, const THeader& h) {
     const std::size_t fileStride = DibStride(h.Width, h.Bits);
     const std::size_t rowBytes =
         (static_cast<std::size_t>(h.Width) * static_cast<std::size_t>(h.Bits) + 7u) / 8u;
-    in.Need(h.DataOffset, fileStride * (static_cast<std::size_t>(h.Height) - 1) + rowBytes,
-            "pixel data");
+    in.NeedInFile(h.DataOffset, fileStride * (static_cast<std::size_t>(h.Height) - 1) + rowBytes,
+                  "pixel data");
 }
 
-} // namespace
+bool IsRle(const THeader& h) {
+    return h.Compression == BI_RLE8 || h.Compression == BI_RLE4;
+}
 
-TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name) {
-    const TReader in(bytes, name);
-    const THeader h = ReadHeader(in);
+// The checks and the empty picture every reading starts from; uncompressed pixels overwrite all
+// of it, runs may skip pixels that must stay index 0.
+TBitmap StartPicture(const TReader& in, const THeader& h) {
     const TPixelFormat format = FormatFor(in, h);
     CheckCompression(in, h);
     CheckDataSize(in, h);
-    TBitmap bitmap(static_cast<int>(h.Width), static_cast<int>(h.Height), format);
+    const auto width = static_cast<int>(h.Width);
+    const auto height = static_cast<int>(h.Height);
+    TBitmap bitmap =
+        IsRle(h) ? TBitmap(width, height, format) : TBitmap::ForOverwrite(width, height, format);
     if (h.Bits <= 8) {
         bitmap.SetPalette(ReadPalette(in, h));
     }
     if (h.Bits == 16 && h.HasMasks) {
         bitmap.SetColorMasks({h.Masks[0], h.Masks[1], h.Masks[2]});
     }
-    if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
+    return bitmap;
+}
+
+void FinishPicture(const THeader& h, TBitmap& bitmap);
+
+} // namespace
+
+TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name) {
+    const TReader in(bytes, name);
+    const THeader h = ReadHeader(in);
+    TBitmap bitmap = StartPicture(in, h);
+    if (IsRle(h)) {
         ReadRle(in, h, bitmap);
     } else {
         ReadUncompressed(in, h, bitmap);
     }
+    FinishPicture(h, bitmap);
+    return bitmap;
+}
+
+TBitmap LoadBmpFile(const std::filesystem::path& path) {
+    TInputFile file(path);
+    const std::string name = PathText(path);
+    // Headers, masks and the largest palette fit in the first few kilobytes.
+    constexpr std::size_t HeadBytes = 4096;
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeadBytes)));
+    if (!head.empty()) {
+        file.ReadAt(0, head.data(), head.size());
+    }
+    const TReader headReader(head, file.Size(), name);
+    if (headReader.Whole() || IsRle(ReadHeader(headReader))) {
+        // Small files and run-length data: decoded from the whole file in memory.
+        if (headReader.Whole()) {
+            return ReadBmp(head, name);
+        }
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+        return ReadBmp(bytes, name);
+    }
+    const THeader h = ReadHeader(headReader);
+    TBitmap bitmap = StartPicture(headReader, h);
+    // The file's rows have the memory's stride: a bottom-up file is read in one piece, straight
+    // into the picture, and only the padding bytes the file carried are cleared again.
+    const std::size_t stride = bitmap.RowStride();
+    const std::size_t rowBytes = bitmap.RowBytes();
+    const auto rows = static_cast<std::size_t>(h.Height);
+    if (!h.TopDown) {
+        file.ReadAt(h.DataOffset, bitmap.Bits(), stride * (rows - 1) + rowBytes);
+        if (rowBytes != stride) {
+            for (int y = 0; y < bitmap.Height(); ++y) {
+                std::memset(bitmap.ScanLine(y) + rowBytes, 0, stride - rowBytes);
+            }
+        }
+    } else {
+        for (std::size_t row = 0; row < rows; ++row) {
+            file.ReadAt(h.DataOffset + row * stride, bitmap.ScanLine(static_cast<int>(row)),
+                        rowBytes);
+        }
+    }
+    FinishPicture(h, bitmap);
+    return bitmap;
+}
+
+namespace {
+
+// Unusual 32-bit masks: brings the channels into blue, green, red order.
+void FinishPicture(const THeader& h, TBitmap& bitmap) {
     if (h.Bits == 32 && h.HasMasks &&
         !(h.Masks[0] == 0x00FF0000u && h.Masks[1] == 0x0000FF00u && h.Masks[2] == 0x000000FFu)) {
-        // Unusual 32-bit masks: bring the channels into blue, green, red order.
         TBitmap converted(bitmap.Width(), bitmap.Height(), pf32bit);
         auto channel = [](std::uint32_t pixel, std::uint32_t mask) -> std::uint8_t {
             if (mask == 0) {
@@ -339,8 +423,9 @@ TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name) {
         }
         bitmap = std::move(converted);
     }
-    return bitmap;
 }
+
+} // namespace
 
 namespace {
 
@@ -357,17 +442,15 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) 
 
 } // namespace
 
-std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap) {
-    if (bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit) {
-        TBitmap converted = bitmap;
-        converted.SetPixelFormat(pf24bit);
-        return WriteBmp(converted);
-    }
+namespace {
+
+constexpr std::size_t HeaderBytes = 14 + 40;
+
+std::vector<std::uint8_t> FileHeader(const TBitmap& bitmap) {
     const int bits = BitsPerPixel(bitmap.PixelFormat());
     const std::size_t imageSize = bitmap.SizeInBytes();
-    const std::size_t offset = 14 + 40;
+    const std::size_t offset = HeaderBytes;
     std::vector<std::uint8_t> out(offset);
-    out.reserve(offset + imageSize);
     Put16(out, 0, 0x4D42);
     Put32(out, 2, static_cast<std::uint32_t>(offset + imageSize));
     Put32(out, 10, static_cast<std::uint32_t>(offset));
@@ -378,9 +461,36 @@ std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap) {
     Put16(out, 28, static_cast<std::uint32_t>(bits));
     Put32(out, 30, BI_RGB);
     Put32(out, 34, static_cast<std::uint32_t>(imageSize));
-    // Our memory is already a bottom-up DIB with 4-byte row padding: one copy writes it.
-    out.insert(out.end(), bitmap.Bits(), bitmap.Bits() + imageSize);
     return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap) {
+    if (bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit) {
+        TBitmap converted = bitmap;
+        converted.SetPixelFormat(pf24bit);
+        return WriteBmp(converted);
+    }
+    std::vector<std::uint8_t> out = FileHeader(bitmap);
+    out.reserve(HeaderBytes + bitmap.SizeInBytes());
+    // Our memory is already a bottom-up DIB with 4-byte row padding: one copy writes it.
+    out.insert(out.end(), bitmap.Bits(), bitmap.Bits() + bitmap.SizeInBytes());
+    return out;
+}
+
+void SaveBmpFile(const TBitmap& bitmap, const std::filesystem::path& path) {
+    if (bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit) {
+        TBitmap converted = bitmap;
+        converted.SetPixelFormat(pf24bit);
+        SaveBmpFile(converted, path);
+        return;
+    }
+    const std::vector<std::uint8_t> header = FileHeader(bitmap);
+    WriteFileAtomically(path, [&](const auto& append) {
+        append(header.data(), header.size());
+        append(bitmap.Bits(), bitmap.SizeInBytes());
+    });
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "core/image/TBitmap.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,19 @@ namespace qv {
 /// Every header field is checked before use. Throws EInvalidGraphic naming `name` and the problem.
 TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name);
 
+/// Reads a BMP file as ReadBmp does, uncompressed pixel data straight into the picture. Throws
+/// EFileError when the file cannot be read.
+TBitmap LoadBmpFile(const std::filesystem::path& path);
+
 /// Writes an uncompressed bottom-up BMP with a BITMAPINFOHEADER: 24-bit for pf24bit and 32-bit for
 /// pf32bit pictures; other formats are written as 24-bit.
 std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap);
+
+} // namespace qv
+
+namespace qv {
+
+/// Writes WriteBmp's file atomically, the pixels straight from the picture's memory.
+void SaveBmpFile(const TBitmap& bitmap, const std::filesystem::path& path);
 
 } // namespace qv

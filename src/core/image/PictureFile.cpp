@@ -47,6 +47,9 @@ TBitmap LoadPictureFile(const std::filesystem::path& path) {
         throw EInvalidGraphic("Unknown picture file extension (" + PathText(path.extension()) +
                               ")");
     }
+    if (*format == TPictureFormat::Bmp) {
+        return LoadBmpFile(path);
+    }
     const auto bytes = ReadFileBytes(path);
     return DecodePicture(bytes, *format, PathText(path));
 }
@@ -69,6 +72,10 @@ std::vector<std::uint8_t> EncodePicture(const TBitmap& bitmap, TPictureFormat fo
 
 void SavePictureFile(const TBitmap& bitmap, const std::filesystem::path& path,
                      TPictureFormat format) {
+    if (format == TPictureFormat::Bmp && bitmap.PixelFormat() == pf24bit) {
+        SaveBmpFile(bitmap, path);
+        return;
+    }
     const auto bytes = EncodePicture(bitmap, format);
     WriteFileAtomically(path, bytes);
 }

@@ -3,10 +3,49 @@
 #include "core/base/Exception.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace qv {
+
+namespace {
+
+// Blocks from this size on are worth the platform's advice (a picture of about 1200 x 1200).
+constexpr std::size_t LargeBlockBytes = std::size_t{4} << 20;
+
+std::atomic<TLargeBlockAdvice> largeBlockAdvice{nullptr};
+
+// Zeroed blocks come from calloc, which leaves fresh pages to the system's zero pages instead of
+// writing every byte before the picture does.
+std::uint8_t* AllocateBlock(std::size_t bytes, bool zero) {
+    if (bytes == 0) {
+        return nullptr;
+    }
+    void* memory = zero ? std::calloc(bytes, 1) : std::malloc(bytes);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    if (bytes >= LargeBlockBytes) {
+        if (const TLargeBlockAdvice advice = largeBlockAdvice.load(std::memory_order_relaxed)) {
+            advice(memory, bytes);
+        }
+    }
+    return static_cast<std::uint8_t*>(memory);
+}
+
+} // namespace
+
+void SetLargeBlockAdvice(TLargeBlockAdvice advice) noexcept {
+    largeBlockAdvice.store(advice, std::memory_order_relaxed);
+}
+
+void TBitmap::TFree::operator()(std::uint8_t* memory) const noexcept {
+    std::free(memory);
+}
 
 int BitsPerPixel(TPixelFormat format) noexcept {
     switch (format) {
@@ -33,7 +72,57 @@ std::size_t DibStride(std::int64_t width, int bitsPerPixel) noexcept {
 }
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format) {
-    Allocate(width, height, format);
+    Allocate(width, height, format, TFill::Zero);
+}
+
+TBitmap TBitmap::ForOverwrite(int width, int height, TPixelFormat format) {
+    TBitmap bitmap;
+    bitmap.Allocate(width, height, format, TFill::Padding);
+    return bitmap;
+}
+
+TBitmap::TBitmap(const TBitmap& other)
+    : fPalette(other.fPalette)
+    , fMasks(other.fMasks) {
+    Allocate(other.fWidth, other.fHeight, other.fFormat, TFill::Padding);
+    fMasks = other.fMasks;
+    if (fSize != 0) {
+        std::memcpy(fPixels.get(), other.fPixels.get(), fSize);
+    }
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    if (this != &other) {
+        TBitmap copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : fWidth(std::exchange(other.fWidth, 0))
+    , fHeight(std::exchange(other.fHeight, 0))
+    , fFormat(std::exchange(other.fFormat, pf24bit))
+    , fStride(std::exchange(other.fStride, 0))
+    , fPixels(std::move(other.fPixels))
+    , fSize(std::exchange(other.fSize, 0))
+    , fCapacity(std::exchange(other.fCapacity, 0))
+    , fPalette(std::move(other.fPalette))
+    , fMasks(other.fMasks) {}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+    if (this != &other) {
+        fWidth = std::exchange(other.fWidth, 0);
+        fHeight = std::exchange(other.fHeight, 0);
+        fFormat = std::exchange(other.fFormat, pf24bit);
+        fStride = std::exchange(other.fStride, 0);
+        fPixels = std::move(other.fPixels);
+        fSize = std::exchange(other.fSize, 0);
+        fCapacity = std::exchange(other.fCapacity, 0);
+        fPalette = std::move(other.fPalette);
+        fMasks = other.fMasks;
+    }
+    return *this;
 }
 
 std::size_t TBitmap::RowBytes() const noexcept {
@@ -42,7 +131,7 @@ std::size_t TBitmap::RowBytes() const noexcept {
            8u;
 }
 
-void TBitmap::Allocate(int width, int height, TPixelFormat format) {
+void TBitmap::Allocate(int width, int height, TPixelFormat format, TFill fill) {
     if (width < 0 || height < 0) {
         throw EInvalidOperation("Invalid bitmap size " + std::to_string(width) + " x " +
                                 std::to_string(height));
@@ -52,12 +141,22 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format) {
         throw EInvalidOperation("Bitmap of " + std::to_string(width) + " x " +
                                 std::to_string(height) + " pixels is too large");
     }
-    std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height));
-    fPixels = std::move(pixels);
+    const std::size_t size = stride * static_cast<std::size_t>(height);
+    std::size_t capacity = size;
+    if (format == pf24bit && size >= LargeBlockBytes) {
+        const std::size_t wide = DibStride(width, 32) * static_cast<std::size_t>(height);
+        capacity = wide <= MaxPixelBytes ? wide : size;
+    }
+    fPixels.reset(AllocateBlock(capacity, fill == TFill::Zero));
+    fSize = size;
+    fCapacity = capacity;
     fWidth = width;
     fHeight = height;
     fFormat = format;
     fStride = stride;
+    if (fill == TFill::Padding) {
+        ZeroPadding();
+    }
     if (format == pf15bit) {
         fMasks = {0x7C00u, 0x03E0u, 0x001Fu};
     } else if (format == pf16bit) {
@@ -110,6 +209,75 @@ std::uint8_t Expand(std::uint32_t pixel, std::uint32_t mask) noexcept {
 
 } // namespace
 
+void TBitmap::ZeroPadding() noexcept {
+    const std::size_t used = RowBytes();
+    if (used == fStride) {
+        return;
+    }
+    for (int y = 0; y < fHeight; ++y) {
+        std::memset(ScanLine(y) + used, 0, fStride - used);
+    }
+}
+
+namespace {
+
+// The row loops work from a copy of the source row, so they may assume that nothing overlaps and
+// the compiler vectorises them.
+void PackRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) noexcept {
+    for (int x = 0; x < width; ++x) {
+        out[3 * x] = in[4 * x];
+        out[3 * x + 1] = in[4 * x + 1];
+        out[3 * x + 2] = in[4 * x + 2];
+    }
+}
+
+void ExpandRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+               int width) noexcept {
+    for (int x = 0; x < width; ++x) {
+        out[4 * x] = in[3 * x];
+        out[4 * x + 1] = in[3 * x + 1];
+        out[4 * x + 2] = in[3 * x + 2];
+        out[4 * x + 3] = 0;
+    }
+}
+
+} // namespace
+
+// Row r of the result starts at or before row r of the source, and its end lies before row r + 1
+// of the source: walking the rows upwards from the bottom of memory, each row is copied aside
+// before its place is overwritten and no later row is touched.
+void TBitmap::Pack32To24InPlace() {
+    const std::size_t stride = DibStride(fWidth, 24);
+    const std::size_t used = 3 * static_cast<std::size_t>(fWidth);
+    std::vector<std::uint8_t> row(fStride);
+    std::uint8_t* base = fPixels.get();
+    for (std::size_t r = 0; r < static_cast<std::size_t>(fHeight); ++r) {
+        std::memcpy(row.data(), base + r * fStride, fStride);
+        std::uint8_t* out = base + r * stride;
+        PackRow(row.data(), out, fWidth);
+        std::memset(out + used, 0, stride - used);
+    }
+    fStride = stride;
+    fSize = stride * static_cast<std::size_t>(fHeight);
+    fFormat = pf24bit;
+}
+
+// The mirror image: row r of the result starts at or after row r of the source and covers only
+// source rows from r on, so walking downwards from the top of memory reads every row before it
+// is overwritten.
+void TBitmap::Expand24To32InPlace() {
+    const std::size_t stride = DibStride(fWidth, 32);
+    std::vector<std::uint8_t> row(fStride);
+    std::uint8_t* base = fPixels.get();
+    for (std::size_t r = static_cast<std::size_t>(fHeight); r-- > 0;) {
+        std::memcpy(row.data(), base + r * fStride, fStride);
+        ExpandRow(row.data(), base + r * stride, fWidth);
+    }
+    fStride = stride;
+    fSize = stride * static_cast<std::size_t>(fHeight);
+    fFormat = pf32bit;
+}
+
 void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == fFormat) {
         return;
@@ -117,7 +285,16 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format != pf24bit && format != pf32bit) {
         throw EInvalidOperation("Conversion to this pixel format is not supported");
     }
-    TBitmap converted(fWidth, fHeight, format);
+    if (fFormat == pf32bit) {
+        Pack32To24InPlace();
+        return;
+    }
+    if (fFormat == pf24bit &&
+        DibStride(fWidth, 32) * static_cast<std::size_t>(fHeight) <= fCapacity) {
+        Expand24To32InPlace();
+        return;
+    }
+    TBitmap converted = ForOverwrite(fWidth, fHeight, format);
     const int outStep = format == pf32bit ? 4 : 3;
     const int bits = BitsPerPixel(fFormat);
     for (int y = 0; y < fHeight; ++y) {
@@ -152,6 +329,9 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
             out[0] = b;
             out[1] = g;
             out[2] = r;
+            if (outStep == 4) {
+                out[3] = 0;
+            }
         }
     }
     *this = std::move(converted);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -44,6 +45,15 @@ public:
     /// A bitmap of the given size and format with all pixel bytes zero. Throws EInvalidOperation
     /// for negative sizes or sizes whose pixel memory exceeds MaxPixelBytes.
     TBitmap(int width, int height, TPixelFormat format = pf24bit);
+    /// A bitmap whose pixel bytes the caller is about to write in full (decoders, conversions):
+    /// the memory is not filled first, only the row padding is zeroed. Same limits as above.
+    [[nodiscard]] static TBitmap ForOverwrite(int width, int height, TPixelFormat format = pf24bit);
+
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other) noexcept;
+    ~TBitmap() = default;
 
     [[nodiscard]] int Width() const noexcept { return fWidth; }
     [[nodiscard]] int Height() const noexcept { return fHeight; }
@@ -53,6 +63,7 @@ public:
     /// Changes the pixel format. The format it already has leaves the bitmap untouched; otherwise
     /// pixels are converted (to 24 or 32 bits from any format; a 32-bit result gets a fourth byte
     /// of 0). Conversion to the palette and 16-bit formats is not offered (EInvalidOperation).
+    /// 32 to 24 bits works in place; 24 to 32 bits too when the memory has room (see Allocate).
     void SetPixelFormat(TPixelFormat format);
 
     /// Changes the size, keeping the overlapping top-left part of the picture; new pixels are 0.
@@ -62,10 +73,10 @@ public:
 
     /// Address of the first pixel byte of row y, counted from the top (0 <= y < Height()).
     [[nodiscard]] std::uint8_t* ScanLine(int y) noexcept {
-        return fPixels.data() + static_cast<std::size_t>(fHeight - 1 - y) * fStride;
+        return fPixels.get() + static_cast<std::size_t>(fHeight - 1 - y) * fStride;
     }
     [[nodiscard]] const std::uint8_t* ScanLine(int y) const noexcept {
-        return fPixels.data() + static_cast<std::size_t>(fHeight - 1 - y) * fStride;
+        return fPixels.get() + static_cast<std::size_t>(fHeight - 1 - y) * fStride;
     }
 
     /// Bytes per row including the padding to a multiple of 4.
@@ -73,9 +84,9 @@ public:
     /// Bytes of pixel data in a row without padding.
     [[nodiscard]] std::size_t RowBytes() const noexcept;
     /// All pixel memory, bottom row first.
-    [[nodiscard]] std::uint8_t* Bits() noexcept { return fPixels.data(); }
-    [[nodiscard]] const std::uint8_t* Bits() const noexcept { return fPixels.data(); }
-    [[nodiscard]] std::size_t SizeInBytes() const noexcept { return fPixels.size(); }
+    [[nodiscard]] std::uint8_t* Bits() noexcept { return fPixels.get(); }
+    [[nodiscard]] const std::uint8_t* Bits() const noexcept { return fPixels.get(); }
+    [[nodiscard]] std::size_t SizeInBytes() const noexcept { return fSize; }
 
     /// The palette of a 1-, 4- or 8-bit bitmap (empty otherwise).
     [[nodiscard]] const std::vector<TPaletteEntry>& Palette() const noexcept { return fPalette; }
@@ -93,18 +104,38 @@ public:
     friend bool operator==(const TBitmap& a, const TBitmap& b) noexcept;
 
 private:
-    void Allocate(int width, int height, TPixelFormat format);
+    struct TFree {
+        void operator()(std::uint8_t* memory) const noexcept;
+    };
+    enum class TFill {
+        Zero,
+        Padding
+    };
+
+    void Allocate(int width, int height, TPixelFormat format, TFill fill);
+    void ZeroPadding() noexcept;
+    void Expand24To32InPlace();
+    void Pack32To24InPlace();
 
     int fWidth = 0;
     int fHeight = 0;
     TPixelFormat fFormat = pf24bit;
     std::size_t fStride = 0;
-    std::vector<std::uint8_t> fPixels;
+    std::unique_ptr<std::uint8_t[], TFree> fPixels;
+    std::size_t fSize = 0;
+    /// Bytes the memory can hold; a 24-bit picture gets room for its 32-bit form, so the filter
+    /// engine's conversion needs no second picture (untouched room costs no physical memory).
+    std::size_t fCapacity = 0;
     std::vector<TPaletteEntry> fPalette;
     std::array<std::uint32_t, 3> fMasks{0x7C00u, 0x03E0u, 0x001Fu};
 };
 
 /// The stride of a row of `width` pixels at `bitsPerPixel`, padded to 4 bytes.
 std::size_t DibStride(std::int64_t width, int bitsPerPixel) noexcept;
+
+/// Told about every fresh picture-sized block before its first use, so the platform can advise
+/// the system about it (large pages); nothing by default. Set once at start-up.
+using TLargeBlockAdvice = void (*)(void* memory, std::size_t bytes);
+void SetLargeBlockAdvice(TLargeBlockAdvice advice) noexcept;
 
 } // namespace qv

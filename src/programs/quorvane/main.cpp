@@ -1,4 +1,5 @@
 // Program entry of quorvane: the single-instance guard first, then the main window.
+#include "platform/LargePages.h"
 #include "platform/UCheckPrevious.h"
 #include "platform/UserFolders.h"
 #include "ui/app/TForm1.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         return qv::ReportStartFailure(argc, argv, QStringLiteral("Quorvane"),
                                       QString::fromUtf8(error.what()));
     }
+    qv::platform::UseLargePagesForPictures();
     QApplication application(argc, argv);
     // The application title; no display name, which Qt would append to every window caption.
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

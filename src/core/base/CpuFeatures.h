@@ -1,0 +1,18 @@
+// The processor features the hand-written fast paths need, detected once for the process.
+#pragma once
+
+namespace qv {
+
+/// Whether the processor has AVX2 and the portable paths are not forced.
+[[nodiscard]] bool UseAvx2() noexcept;
+/// Whether the processor has the SHA extensions (with SSSE3 and SSE4.1) and the portable paths
+/// are not forced.
+[[nodiscard]] bool UseShaNi() noexcept;
+
+/// Makes every hand-written fast path step aside for its portable twin (true) or lets the
+/// processor decide again (false), so tests can run the portable paths on any machine. Loops
+/// that the compiler cloned for AVX2 keep the version chosen when the program was loaded.
+void ForcePortablePaths(bool portable) noexcept;
+[[nodiscard]] bool PortablePathsForced() noexcept;
+
+} // namespace qv
