@@ -6,6 +6,7 @@
 #include "core/image/TBitmap.h"
 
 #include <memory>
+#include <string>
 
 namespace qv::platform {
 
@@ -28,6 +29,9 @@ public:
     virtual bool Grab(const TScreenRect& rect, TBitmap& into) = 0;
     /// The size of the whole desktop (all screens) in device pixels.
     virtual TScreenRect DesktopRect() = 0;
+    /// Why the last grab failed, as a message for the user ("" when there is nothing to say,
+    /// e.g. the user cancelled).
+    [[nodiscard]] virtual std::string Problem() const { return {}; }
 };
 
 /// The grabber of this system's display (nullptr when no display can be opened).
@@ -36,5 +40,9 @@ std::unique_ptr<TScreenGrabber> CreateScreenGrabber();
 /// CaptureWindow modes: 0 the whole desktop, 1 the foreground window with its frame, 2 its client
 /// area. Returns an empty bitmap when nothing can be grabbed.
 TBitmap CaptureWindow(int mode);
+
+/// A message for the user about the last CaptureWindow: why it failed, or that it took something
+/// else than asked (said once per run). "" when there is nothing to say.
+std::string CaptureWindowNote();
 
 } // namespace qv::platform

@@ -35,3 +35,12 @@ TBitmap CaptureWindow(int mode) {
 }
 
 } // namespace qv::platform
+
+namespace qv::platform {
+
+std::string CaptureWindowNote() {
+    // GDI reads every window directly: there is never anything to tell.
+    return {};
+}
+
+} // namespace qv::platform
