@@ -37,6 +37,10 @@ public:
 /// The grabber of this system's display (nullptr when no display can be opened).
 std::unique_ptr<TScreenGrabber> CreateScreenGrabber();
 
+/// True in a Wayland session, where programs may neither read the screen through X11 nor grab
+/// keys: the portal grabber is used, and the desktop's own shortcuts replace the hotkeys.
+bool WaylandSession();
+
 /// CaptureWindow modes: 0 the whole desktop, 1 the foreground window with its frame, 2 its client
 /// area. Returns an empty bitmap when nothing can be grabbed.
 TBitmap CaptureWindow(int mode);

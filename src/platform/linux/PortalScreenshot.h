@@ -2,16 +2,13 @@
 #pragma once
 
 #include "core/image/TBitmap.h"
+#include "platform/UScreenshotFunc.h"
 #include "platform/linux/DesktopPortal.h"
 
 #include <optional>
 #include <string>
 
 namespace qv::platform {
-
-/// True when the program runs in a Wayland session, whether Qt talks Wayland or goes through
-/// XWayland: there the X root window shows only X clients.
-bool WaylandSession();
 
 /// One non-interactive screenshot of every monitor, in device pixels as a 24-bit bitmap; nothing
 /// on failure, with `problem` set to a message for the user. The portal's file is removed.

@@ -38,6 +38,10 @@ TBitmap CaptureWindow(int mode) {
 
 namespace qv::platform {
 
+bool WaylandSession() {
+    return false;
+}
+
 std::string CaptureWindowNote() {
     // GDI reads every window directly: there is never anything to tell.
     return {};

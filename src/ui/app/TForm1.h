@@ -176,6 +176,9 @@ public:
     std::uint16_t id3 = 0;
     /// The hotkey handler: grabs, writes temp_image.bmp and opens it in the paint program.
     void WMHotKey(std::uint16_t id);
+    /// What a hotkey does, by CaptureWindow mode (0 desktop, 1 window, 2 client area); also what
+    /// "quorvane --capture" asks of the running instance.
+    void HotkeyCapture(int mode);
     [[nodiscard]] bool InTrayMode() const noexcept { return fTrayMode != nullptr; }
 
 private:

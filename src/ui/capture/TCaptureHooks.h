@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -29,6 +30,8 @@ struct TCaptureHooks {
     std::function<bool()> TrayAvailable = DesktopTrayAvailable;
     /// The hotkeys' grabs: 0 the desktop, 1 the active window with its frame, 2 its client area.
     std::function<TBitmap(int)> CaptureWindow = platform::CaptureWindow;
+    /// What the last CaptureWindow has to tell the user ("" when nothing).
+    std::function<std::string()> CaptureNote = platform::CaptureWindowNote;
     /// Called with each sniper window just before it is shown modally.
     std::function<void(QWidget&)> SniperOpened;
 };

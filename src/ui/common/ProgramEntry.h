@@ -2,6 +2,9 @@
 // close normally when the desktop asks the program to end.
 #pragma once
 
+#include <functional>
+#include <string>
+
 class QWidget;
 
 namespace qv {
@@ -10,6 +13,7 @@ namespace qv {
 /// activated) whenever a later start from the same path asks, and closes it normally on a
 /// termination request, so everything a close saves is saved. Call once after showing it; the
 /// watchers live as children of the window.
-void WatchInstanceRequests(QWidget& window);
+/// `onRequest` receives every other request a later start sends (see SendInstanceRequest).
+void WatchInstanceRequests(QWidget& window, std::function<void(const std::string&)> onRequest = {});
 
 } // namespace qv
