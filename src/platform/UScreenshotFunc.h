@@ -34,8 +34,16 @@ public:
     [[nodiscard]] virtual std::string Problem() const { return {}; }
 };
 
-/// The grabber of this system's display (nullptr when no display can be opened).
-std::unique_ptr<TScreenGrabber> CreateScreenGrabber();
+/// What a grabber is for: single photographs, or a view refreshed many times a second.
+enum class TGrabUse {
+    Photographs,
+    LiveView,
+};
+
+/// The grabber of this system's display (nullptr when no display can be opened). Under Wayland,
+/// photographs come from the desktop portal; a live view still reads the X server (XWayland),
+/// as a portal screenshot per refresh would stall it.
+std::unique_ptr<TScreenGrabber> CreateScreenGrabber(TGrabUse use = TGrabUse::Photographs);
 
 /// True in a Wayland session, where programs may neither read the screen through X11 nor grab
 /// keys: the portal grabber is used, and the desktop's own shortcuts replace the hotkeys.

@@ -330,9 +330,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<TScreenGrabber> CreateScreenGrabber() {
+std::unique_ptr<TScreenGrabber> CreateScreenGrabber(TGrabUse use) {
     // Under Wayland the X server (XWayland) sees only X clients: everything else reads black.
-    if (WaylandSession()) {
+    if (use == TGrabUse::Photographs && WaylandSession()) {
         return CreatePortalScreenGrabber();
     }
     int screenNumber = 0;

@@ -22,8 +22,9 @@ bool DesktopTrayAvailable();
 
 struct TCaptureHooks {
     /// Makes the grabber the sniper windows photograph with (nullptr: no screen to read).
-    std::function<std::unique_ptr<platform::TScreenGrabber>()> MakeGrabber =
-        platform::CreateScreenGrabber;
+    std::function<std::unique_ptr<platform::TScreenGrabber>()> MakeGrabber = [] {
+        return platform::CreateScreenGrabber();
+    };
     /// Makes the Print Screen hotkeys of tray mode.
     std::function<std::unique_ptr<platform::TGlobalHotkeys>()> MakeHotkeys = DesktopHotkeys;
     /// Whether a notification area exists.

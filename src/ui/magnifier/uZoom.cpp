@@ -53,7 +53,8 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     , Button1(new QPushButton(QStringLiteral("Exit"), Panel1))
     , PanelCredits(new QFrame(Panel1))
     , Timer1(new QTimer(this))
-    , fGrabber(grabber ? std::move(grabber) : qv::platform::CreateScreenGrabber()) {
+    , fGrabber(grabber ? std::move(grabber)
+                       : qv::platform::CreateScreenGrabber(qv::platform::TGrabUse::LiveView)) {
     setObjectName(QStringLiteral("TForm1"));
     // Qt lets tool windows close without ending the program; this one is the program.
     setAttribute(Qt::WA_QuitOnClose, true);
