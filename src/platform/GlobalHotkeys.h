@@ -24,6 +24,9 @@ public:
     /// identifier (non-zero). When another program holds the key, the registration fails
     /// silently: the key then simply never arrives.
     virtual std::uint16_t Register(std::string_view name, THotkeyModifier modifier) = 0;
+    /// Whether the window system refused the key registered under `id` (another program holds
+    /// it), so that it will never arrive.
+    [[nodiscard]] virtual bool Refused(std::uint16_t id) const = 0;
     /// Gives the key registered under `id` back and frees the identifier; unknown ids are ignored.
     virtual void Unregister(std::uint16_t id) = 0;
     /// The identifier of the registered hotkey that the native event `message` of kind

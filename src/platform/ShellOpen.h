@@ -21,7 +21,13 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 /// where the file manager cannot select).
 void OpenFolderAndSelect(const std::string& file);
 
-/// Starts the desktop's picture editor with a bitmap file (the paint program).
+/// Starts the desktop's picture editor with a bitmap file (the paint program): Paint on Windows;
+/// on Linux the user's default picture editor, else the first installed common editor, else the
+/// default application for bitmaps. The file is passed as an argument, never run.
 void OpenInPaintProgram(const std::string& bitmapFile);
+
+/// Whether "Edit or Print" hands its bitmap to the paint program (Linux, where the association
+/// for bitmaps is usually a viewer) rather than to the shell's "open" (Windows, as designed).
+bool EditOrPrintOpensPaintProgram();
 
 } // namespace qv::platform

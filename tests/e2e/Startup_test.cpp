@@ -113,5 +113,45 @@ TEST_F(StartupTest, TerminationSavesTheSettingsKeepingOtherKeys) {
     }
 }
 
+// Started from a menu there is no terminal: a guard that cannot be set up must say why on screen.
+TEST_F(StartupTest, AGuardThatCannotBeSetUpShowsTheSystemsErrorInABox) {
+    test::TTempFolder folder;
+    test::TTempFolder runtime;
+    fs::permissions(runtime.Path(), fs::perms::owner_all);
+    const std::string program = Install(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path()));
+
+    // A first run leaves its lock file; a folder in its place makes the guard fail.
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows("QVN") >= 1; }));
+    Stop(first, SIGTERM);
+    fs::path lock;
+    for (const auto& entry : fs::directory_iterator(runtime.Path())) {
+        if (entry.path().extension() == ".lock") {
+            lock = entry.path();
+        }
+    }
+    ASSERT_FALSE(lock.empty());
+    fs::remove(lock);
+    fs::create_directory(lock);
+
+    const int before = VisibleWindows("Quorvane");
+    QProcess failing;
+    failing.setProcessEnvironment(environment);
+    failing.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows("Quorvane") == before + 1; }))
+        << "no error box; the program ended with " << failing.exitCode() << ": "
+        << failing.readAllStandardError().toStdString();
+    EXPECT_EQ(failing.state(), QProcess::Running) << "the box waits for the user";
+    QProcess::execute("xdotool", {"search", "--onlyvisible", "--name", "^Quorvane$", "windowfocus",
+                                  "--sync", "key", "Return"});
+    ASSERT_TRUE(failing.waitForFinished(15000));
+    EXPECT_EQ(failing.exitCode(), 1);
+    EXPECT_NE(failing.readAllStandardError().indexOf("Is a directory"), -1);
+}
+
 } // namespace
 } // namespace qv

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <xcb/xcb.h>
 
 namespace qv {
 namespace {
@@ -127,6 +128,43 @@ TEST_F(TrayE2eTest, PrintScreenIsOursOnlyInTrayMode) {
     Settle(300);
     EXPECT_FALSE(std::filesystem::exists(TempImage()));
     EXPECT_EQ(Services.Painted.size(), painted);
+}
+
+// Another X client grabbed plain Print Screen first: the server refuses ours, and the tray tip
+// says so instead of promising a key that will not work.
+TEST_F(TrayE2eTest, AKeyAnotherClientHoldsIsNamedInTheTrayTip) {
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const xcb_setup_t* setup = xcb_get_setup(other);
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        other,
+        xcb_get_keyboard_mapping(
+            other, setup->min_keycode,
+            static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+    for (int code = 0; code <= setup->max_keycode - setup->min_keycode; ++code) {
+        for (int column = 0; column < mapping->keysyms_per_keycode; ++column) {
+            if (keysyms[code * mapping->keysyms_per_keycode + column] == 0xFF61) { // Print
+                xcb_grab_key(other, 0, root, 0,
+                             static_cast<xcb_keycode_t>(setup->min_keycode + code),
+                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            }
+        }
+    }
+    std::free(mapping);
+    // A round trip: the grab is in place before ours is tried.
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+
+    Form->IconifyToTray();
+    ASSERT_NE(Form->TrayIcon1, nullptr);
+    EXPECT_EQ(Form->TrayIcon1->toolTip(),
+              "Quorvane\nAnother program holds Print Screen; Quorvane cannot take screenshots "
+              "with it.");
+    emit Form->TrayIcon1->activated(QSystemTrayIcon::Trigger);
+    xcb_disconnect(other);
 }
 
 } // namespace

@@ -42,9 +42,39 @@ TEST_F(TForm1Test, StartsCollapsedWithTheGeneralPageAndTheAmountsInTheEffectList
     EXPECT_TRUE(form->FolderWritable());
 }
 
-TEST_F(TForm1Test, WarnsOnceAndSavesNothingWhenAProbeFileIsInTheWay) {
+TEST_F(TForm1Test, AStaleProbeFileNoLongerBlocksTheSettings) {
     WriteFileAtomically(Folder.File("chk.tmp"), std::vector<std::uint8_t>{'x'});
     auto form = Open();
+    EXPECT_TRUE(Services.Messages.empty());
+    form->Settings().sepia_depth = 33;
+    form->close();
+    EXPECT_EQ(LoadSettings(Folder.File("quorvane.ini")).sepia_depth, 33);
+    EXPECT_EQ(ReadFileBytes(Folder.File("chk.tmp")), std::vector<std::uint8_t>{'x'});
+}
+
+// An installed copy: the program folder takes no file (here it does not exist, which binds the
+// superuser too), so settings and working files go to the user's folders.
+TEST_F(TForm1Test, AnUnwritableProgramFolderUsesTheUsersFoldersWithoutAWarning) {
+    const std::filesystem::path root(Folder.Path());
+    const TForm1Options options{root / "usr" / "quorvane",
+                                {root / "config" / "quorvane", {root / "cache" / "quorvane"}}};
+    {
+        TForm1 form(options, Services);
+        EXPECT_TRUE(Services.Messages.empty());
+        EXPECT_TRUE(form.FolderWritable());
+        form.Settings().sepia_depth = 61;
+        form.ButtonPrint->click();
+        EXPECT_TRUE(std::filesystem::exists(root / "cache" / "quorvane" / "temp_image.bmp"));
+        form.close();
+    }
+    EXPECT_EQ(LoadSettings(root / "config" / "quorvane" / "quorvane.ini").sepia_depth, 61);
+    TForm1 again(options, Services);
+    EXPECT_EQ(again.Settings().sepia_depth, 61) << "kept across a restart";
+}
+
+TEST_F(TForm1Test, WarnsOnceAndSavesNothingWhenNoFolderTakesTheSettings) {
+    const std::filesystem::path root(Folder.Path());
+    auto form = std::make_unique<TForm1>(TForm1Options{root / "usr" / "quorvane"}, Services);
     ASSERT_EQ(Services.Messages.size(), 1u);
     EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Warning);
     EXPECT_EQ(
@@ -53,7 +83,7 @@ TEST_F(TForm1Test, WarnsOnceAndSavesNothingWhenAProbeFileIsInTheWay) {
         "have permission to write to the directory or the directory is read-only.\r\n"
         "Configuration settings will not be saved.");
     form->close();
-    EXPECT_FALSE(std::filesystem::exists(Folder.File("quorvane.ini")));
+    EXPECT_TRUE(std::filesystem::is_empty(root));
 }
 
 TEST_F(TForm1Test, CloseWritesTheSettingsFile) {
@@ -140,13 +170,16 @@ TEST_F(TForm1Test, ClearNotesCyclesThroughTheFourSuits) {
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 }
 
-TEST_F(TForm1Test, EditOrPrintWritesTheBitmapBesideTheProgramAndOpensIt) {
+TEST_F(TForm1Test, EditOrPrintWritesTheBitmapBesideTheProgramAndOpensItInTheEditor) {
     auto form = Open();
     form->ButtonPrint->click();
     const TBitmap written = LoadPictureFile(Folder.File("temp_image.bmp"));
     EXPECT_TRUE(test::SameBitmap(form->Document().Current(), written));
-    ASSERT_EQ(Services.Opened.size(), 1u);
-    EXPECT_TRUE(Services.Opened[0].endsWith("temp_image.bmp"));
+    // Linux: the picture editor, as for the Print Screen keys (a viewer is what the association
+    // for bitmaps usually gives there).
+    EXPECT_TRUE(Services.Opened.empty());
+    ASSERT_EQ(Services.Painted.size(), 1u);
+    EXPECT_EQ(Services.Painted[0], QString::fromStdString(Folder.File("temp_image.bmp")));
 }
 
 TEST_F(TForm1Test, OriginalImageAndCanvasToggle) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace qv {
 namespace {
@@ -22,6 +24,8 @@ struct THotkeyLog {
     std::vector<std::pair<std::string, platform::THotkeyModifier>> Registered;
     std::vector<std::uint16_t> Unregistered;
     bool Destroyed = false;
+    /// Names of the keys another program holds.
+    std::set<std::string> Held;
 };
 
 /// Hotkeys whose native events are plain integers: a pointer to the id of the pressed key.
@@ -32,8 +36,13 @@ public:
     ~TFakeHotkeys() override { fLog.Destroyed = true; }
     std::uint16_t Register(std::string_view name, platform::THotkeyModifier modifier) override {
         fLog.Registered.emplace_back(std::string(name), modifier);
-        return static_cast<std::uint16_t>(100 + fLog.Registered.size());
+        const auto id = static_cast<std::uint16_t>(100 + fLog.Registered.size());
+        if (fLog.Held.count(std::string(name)) != 0) {
+            fRefused.insert(id);
+        }
+        return id;
     }
+    bool Refused(std::uint16_t id) const override { return fRefused.count(id) != 0; }
     void Unregister(std::uint16_t id) override { fLog.Unregistered.push_back(id); }
     std::uint16_t Match(std::string_view type, const void* message) const override {
         return type == "fake" ? *static_cast<const std::uint16_t*>(message) : 0;
@@ -41,6 +50,21 @@ public:
 
 private:
     THotkeyLog& fLog;
+    std::set<std::uint16_t> fRefused;
+};
+
+/// Also notes, for each message, its parent and whether tray mode (with its restore watch)
+/// already existed when the box came up.
+class TTrayServices : public test::TFakeServices {
+public:
+    void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) override {
+        Parents.push_back(parent);
+        InTrayModeAtMessage.push_back(Form != nullptr && Form->InTrayMode());
+        TFakeServices::ShowMessage(parent, kind, text);
+    }
+    TForm1* Form = nullptr;
+    std::vector<QWidget*> Parents;
+    std::vector<bool> InTrayModeAtMessage;
 };
 
 TBitmap Picture(int width, int height, std::uint32_t seed) {
@@ -58,12 +82,13 @@ protected:
             return Grabs.count(mode) != 0 ? Grabs.at(mode) : TBitmap();
         };
         form->show();
+        Services.Form = form.get();
         return form;
     }
     std::filesystem::path TempImage() const { return Folder.File("temp_image.bmp"); }
 
     test::TTempFolder Folder;
-    test::TFakeServices Services;
+    TTrayServices Services;
     THotkeyLog Log;
     std::map<int, TBitmap> Grabs;
     std::vector<int> Modes;
@@ -154,6 +179,9 @@ TEST_F(TrayTest, WithoutANotificationAreaTheWindowIsMinimisedAndTheUserToldOnce)
     EXPECT_EQ(Log.Registered.size(), 3u);
     ASSERT_EQ(Services.Messages.size(), 1u);
     EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Information);
+    // Not on the minimised (possibly invisible) window, and only once the way back exists.
+    EXPECT_EQ(Services.Parents[0], nullptr);
+    EXPECT_TRUE(Services.InTrayModeAtMessage[0]);
     EXPECT_EQ(Services.Messages[0].Text,
               "The desktop has no notification area, so Quorvane was minimised instead. Print "
               "Screen, Alt+Print Screen and Ctrl+Print Screen take screenshots until you restore "
@@ -168,6 +196,44 @@ TEST_F(TrayTest, WithoutANotificationAreaTheWindowIsMinimisedAndTheUserToldOnce)
     form->IconifyToTray();
     EXPECT_TRUE(form->InTrayMode());
     EXPECT_EQ(Services.Messages.size(), 1u);
+}
+
+TEST_F(TrayTest, ALaterStartLeavesTrayModeAsAClickOnTheIconDoes) {
+    auto form = Open(true);
+    form->IconifyToTray();
+    form->ComeForward();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->TrayIcon1->isVisible());
+    EXPECT_FALSE(form->InTrayMode());
+    EXPECT_EQ(Log.Unregistered, (std::vector<std::uint16_t>{101, 102, 103}));
+    // And Iconify works again.
+    form->IconifyToTray();
+    EXPECT_TRUE(form->InTrayMode());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Log.Registered.size(), 6u);
+}
+
+TEST_F(TrayTest, KeysAnotherProgramHoldsAreNamedInTheTrayTipOrOnceInTheNotes) {
+    Log.Held = {"Hotkey1", "Hotkey3"};
+    const QString text = "Another program holds Print Screen and Ctrl+Print Screen; Quorvane "
+                         "cannot take screenshots with them.";
+    auto form = Open(true);
+    form->IconifyToTray();
+    EXPECT_EQ(form->TrayIcon1->toolTip(), "Quorvane\n" + text);
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+    form->TrayIcon1Click();
+    Log.Held.clear();
+    form->IconifyToTray();
+    EXPECT_EQ(form->TrayIcon1->toolTip(), "Quorvane") << "the tip follows the keys";
+    form->TrayIcon1Click();
+
+    auto minimised = Open(false);
+    Log.Held = {"Hotkey1", "Hotkey3"};
+    for (int i = 0; i < 2; ++i) {
+        minimised->IconifyToTray();
+        minimised->TrayIcon1Click();
+    }
+    EXPECT_EQ(minimised->Memo1->toPlainText(), text) << "said once";
 }
 
 TEST_F(TrayTest, AnUnwritableFolderFailsTheWriteWithTheSystemsMessage) {

@@ -4,7 +4,8 @@
 #include "core/base/FileIO.h"
 #include "core/base/StrToInt.h"
 
-#include <cstdio>
+#include <fstream>
+#include <random>
 #include <system_error>
 
 namespace qv {
@@ -120,16 +121,28 @@ void SaveSettings(const std::filesystem::path& iniPath, const TSettings& setting
 }
 
 bool FolderIsWritable(const std::filesystem::path& folder) {
-    const auto probe = folder / "chk.tmp";
-    // "x": create a new file only; an existing chk.tmp fails the probe and is not ours to delete.
-    std::FILE* file = std::fopen(PathText(probe).c_str(), "wbx");
-    if (file == nullptr) {
-        return false;
+    namespace fs = std::filesystem;
+    // chk.tmp first; one already there (left by a crash) is not ours to delete, so the probe
+    // takes a name of its own instead, and a stale file no longer blocks the settings.
+    std::random_device device;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const fs::path probe = folder / (attempt == 0 ? std::string("chk.tmp")
+                                                      : "chk-" + std::to_string(device()) + ".tmp");
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(probe, ec))) {
+            continue;
+        }
+        {
+            // Appending never truncates what another process might have created meanwhile.
+            std::ofstream file(probe, std::ios::binary | std::ios::app);
+            if (!file) {
+                return false;
+            }
+        }
+        fs::remove(probe, ec);
+        return true;
     }
-    std::fclose(file);
-    std::error_code ignored;
-    std::filesystem::remove(probe, ignored);
-    return true;
+    return false;
 }
 
 } // namespace qv

@@ -65,7 +65,7 @@ std::string MergeSettings(std::string_view iniText, const TSettings& settings);
 void SaveSettings(const std::filesystem::path& iniPath, const TSettings& settings);
 
 /// The start-up probe: whether a new file "chk.tmp" can be created in `folder`. A chk.tmp that
-/// already exists makes the folder count as not writable and is left alone; only a probe file
+/// already exists is left alone and the probe uses a name of its own instead; only a probe file
 /// this call created is removed.
 bool FolderIsWritable(const std::filesystem::path& folder);
 

@@ -28,6 +28,24 @@ std::string Reason() {
     throw EFileError("Cannot create file \"" + PathText(path) + "\". " + reason);
 }
 
+// Follows symbolic links to the file they finally name (a dangling link names its target), so a
+// linked settings file keeps its link and the file behind it is the one replaced.
+fs::path FollowLinks(const fs::path& path) {
+    fs::path current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) {
+            break;
+        }
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) {
+            break;
+        }
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current;
+}
+
 fs::path TemporarySibling(const fs::path& path) {
     // A random suffix keeps concurrent writers of the same target apart.
     std::random_device device;
@@ -63,7 +81,8 @@ std::vector<std::uint8_t> ReadFileBytes(const fs::path& path) {
 void WriteFileAtomically(
     const fs::path& path,
     const std::function<void(const std::function<void(const void*, std::size_t)>&)>& produce) {
-    const fs::path temporary = TemporarySibling(path);
+    const fs::path target = FollowLinks(path);
+    const fs::path temporary = TemporarySibling(target);
     errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -88,8 +107,14 @@ void WriteFileAtomically(
         throw;
     }
     std::error_code ec;
-    fs::rename(temporary, path, ec);
+    // The replacement keeps the permissions the file had (a private file stays private).
+    if (const auto old = fs::status(target, ec); !ec && fs::is_regular_file(old)) {
+        fs::permissions(temporary, old.permissions(), ec);
+    }
+    fs::rename(temporary, target, ec);
     if (ec) {
+        // Windows deletes no read-only file: the copied permissions must not keep it.
+        fs::permissions(temporary, fs::perms::owner_write, fs::perm_options::add, ignored);
         fs::remove(temporary, ignored);
         ThrowCannotCreate(path, ec.message());
     }

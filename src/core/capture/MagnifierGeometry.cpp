@@ -22,6 +22,11 @@ TMagnifierHalfSize MagnifierHalfSize(int imageWidth, int imageHeight, int positi
 
 TMagnifierRect MagnifierSourceRect(int pointerX, int pointerY, TMagnifierHalfSize half,
                                    int screenWidth, int screenHeight) {
+    return MagnifierSourceRect(pointerX, pointerY, half, {0, 0, screenWidth, screenHeight});
+}
+
+TMagnifierRect MagnifierSourceRect(int pointerX, int pointerY, TMagnifierHalfSize half,
+                                   const TMagnifierRect& bounds) {
     TMagnifierRect s{pointerX - half.Dx, pointerY - half.Dy, pointerX + half.Dx,
                      pointerY + half.Dy};
     const auto offset = [&s](int dx, int dy) {
@@ -31,19 +36,28 @@ TMagnifierRect MagnifierSourceRect(int pointerX, int pointerY, TMagnifierHalfSiz
         s.Bottom += dy;
     };
     // The order matters when the block is larger than the screen: the last push wins.
-    if (s.Left < 0) {
-        offset(-s.Left, 0);
+    if (s.Left < bounds.Left) {
+        offset(bounds.Left - s.Left, 0);
     }
-    if (s.Top < 0) {
-        offset(0, -s.Top);
+    if (s.Top < bounds.Top) {
+        offset(0, bounds.Top - s.Top);
     }
-    if (s.Right > screenWidth) {
-        offset(screenWidth - s.Right, 0);
+    if (s.Right > bounds.Right) {
+        offset(bounds.Right - s.Right, 0);
     }
-    if (s.Bottom > screenHeight) {
-        offset(0, screenHeight - s.Bottom);
+    if (s.Bottom > bounds.Bottom) {
+        offset(0, bounds.Bottom - s.Bottom);
     }
     return s;
+}
+
+TMagnifierRect MagnifierBounds(const TDesktopLayout& desktop, TDesktopPoint pointer) {
+    if (desktop.Monitors().size() == 1) {
+        const TWindowRect& screen = desktop.Primary().Device;
+        return {0, 0, screen.Width, screen.Height};
+    }
+    const TWindowRect& monitor = desktop.MonitorAtDevice(pointer).Device;
+    return {monitor.Left, monitor.Top, monitor.Right(), monitor.Bottom()};
 }
 
 bool MagnifierPointerOverWindow(int x, int y, const TMagnifierRect& window) {

@@ -2,6 +2,7 @@
 // pixel-replicating enlargement itself. Pure and window-free, so every rule is tested here.
 #pragma once
 
+#include "core/capture/DesktopLayout.h"
 #include "core/image/TBitmap.h"
 
 #include <cstddef>
@@ -46,6 +47,15 @@ TMagnifierHalfSize MagnifierHalfSize(int imageWidth, int imageHeight, int positi
 /// changes, so a block larger than the screen keeps sticking out at the left or top.
 TMagnifierRect MagnifierSourceRect(int pointerX, int pointerY, TMagnifierHalfSize half,
                                    int screenWidth, int screenHeight);
+
+/// The same block pushed into `bounds` instead, in the same order.
+TMagnifierRect MagnifierSourceRect(int pointerX, int pointerY, TMagnifierHalfSize half,
+                                   const TMagnifierRect& bounds);
+
+/// Where the source block is kept, in device pixels, for a pointer at device position
+/// `pointer`: on a desktop of one monitor (0, 0)-(its width, height) as designed; with several,
+/// the monitor under the pointer, so every monitor can be magnified and the view never mixes two.
+TMagnifierRect MagnifierBounds(const TDesktopLayout& desktop, TDesktopPoint pointer);
 
 /// Whether (x, y) lies in the window's outer rectangle (right and bottom edges exclusive).
 bool MagnifierPointerOverWindow(int x, int y, const TMagnifierRect& window);

@@ -88,7 +88,7 @@ public:
     TXcbHotkeys& operator=(const TXcbHotkeys&) = delete;
 
     std::uint16_t Register(std::string_view, THotkeyModifier modifier) override {
-        TEntry entry{NextId(), ModifierMask(modifier), {}};
+        TEntry entry{NextId(), ModifierMask(modifier), {}, false};
         for (const std::uint16_t locks : LockVariants()) {
             for (const xcb_keycode_t key : fPrintKeys) {
                 for (const xcb_window_t root : fRoots) {
@@ -99,6 +99,15 @@ public:
         xcb_flush(fConnection);
         fEntries.push_back(std::move(entry));
         return fEntries.back().Id;
+    }
+
+    bool Refused(std::uint16_t id) const override {
+        for (const TEntry& entry : fEntries) {
+            if (entry.Id == id) {
+                return entry.Refused;
+            }
+        }
+        return false;
     }
 
     void Unregister(std::uint16_t id) override {
@@ -145,6 +154,7 @@ private:
         std::uint16_t Id = 0;
         std::uint16_t Modifiers = 0;
         std::vector<TGrab> Grabs;
+        bool Refused = false; ///< a grab of the combination itself failed
     };
 
     static std::uint16_t ModifierMask(THotkeyModifier modifier) {
@@ -183,8 +193,12 @@ private:
             fConnection, xcb_grab_key_checked(fConnection, 0, root, modifiers, key,
                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (error != nullptr) {
-            // Another client holds this combination: silently not ours.
+            // Another client holds this combination: not ours. Only the lock variants may fail
+            // without the user noticing (nobody presses Print Screen with CapsLock on purpose).
             std::free(error);
+            if ((modifiers & ~entry.Modifiers) == 0) {
+                entry.Refused = true;
+            }
             return;
         }
         entry.Grabs.push_back({root, key, modifiers});

@@ -1,5 +1,7 @@
 #include "platform/ShellOpen.h"
 
+#include "platform/linux/PaintProgram.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -159,7 +161,23 @@ void OpenFolderAndSelect(const std::string& file) {
 }
 
 void OpenInPaintProgram(const std::string& bitmapFile) {
-    ShellOpen(bitmapFile);
+    // An absolute path cannot be mistaken for an option, and the picture is only ever an
+    // argument: a bitmap with the execute bit (FAT and NTFS media) is opened, not run.
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(bitmapFile, error);
+    if (error) {
+        return;
+    }
+    const std::vector<std::string> command =
+        PaintProgramCommand(path.lexically_normal(), TDesktopLookup::FromEnvironment());
+    if (!command.empty()) {
+        SpawnDetached(command, false);
+    }
+}
+
+bool EditOrPrintOpensPaintProgram() {
+    // The association for bitmaps usually names a viewer here, not something to edit or print in.
+    return true;
 }
 
 } // namespace qv::platform

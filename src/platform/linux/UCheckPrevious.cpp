@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -138,7 +139,16 @@ std::string ExecutablePath() {
     if (length <= 0) {
         return {};
     }
-    return {buffer.data(), static_cast<std::size_t>(length)};
+    std::string path(buffer.data(), static_cast<std::size_t>(length));
+    // An executable replaced while running (a package upgrade) reads as "<path> (deleted)"; the
+    // program is still the one installed at <path>.
+    constexpr std::string_view deleted = " (deleted)";
+    struct stat info {};
+    if (path.size() > deleted.size() && path.ends_with(deleted) &&
+        lstat(path.c_str(), &info) != 0) {
+        path.resize(path.size() - deleted.size());
+    }
+    return path;
 }
 
 bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std::string& key) {

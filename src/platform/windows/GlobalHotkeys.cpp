@@ -46,7 +46,9 @@ public:
         }
         // A key another program holds is simply never delivered; the atom is kept so that
         // Unregister gives it back as usual.
-        RegisterHotKey(fWindow, atom, ModifiersOf(modifier), VK_SNAPSHOT);
+        if (RegisterHotKey(fWindow, atom, ModifiersOf(modifier), VK_SNAPSHOT) == FALSE) {
+            fRefused.insert(atom);
+        }
         fIds.insert(atom);
         return atom;
     }
@@ -55,9 +57,12 @@ public:
         if (fIds.erase(id) == 0) {
             return;
         }
+        fRefused.erase(id);
         UnregisterHotKey(fWindow, id);
         GlobalDeleteAtom(id);
     }
+
+    [[nodiscard]] bool Refused(std::uint16_t id) const override { return fRefused.contains(id); }
 
     [[nodiscard]] std::uint16_t Match(std::string_view eventType,
                                       const void* message) const override {
@@ -76,6 +81,7 @@ public:
 private:
     HWND fWindow;
     std::set<std::uint16_t> fIds;
+    std::set<std::uint16_t> fRefused;
 };
 
 } // namespace

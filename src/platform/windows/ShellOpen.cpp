@@ -134,4 +134,8 @@ void OpenInPaintProgram(const std::string& bitmapFile) {
     ShellExecuteW(nullptr, L"open", L"mspaint.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
+bool EditOrPrintOpensPaintProgram() {
+    return false;
+}
+
 } // namespace qv::platform

@@ -7,7 +7,6 @@
 #include <QIcon>
 
 #include <exception>
-#include <iostream>
 
 int main(int argc, char** argv) {
     try {
@@ -16,8 +15,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
+        return qv::ReportStartFailure(argc, argv, QStringLiteral("Lookwell"),
+                                      QString::fromUtf8(error.what()));
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lookwell"));

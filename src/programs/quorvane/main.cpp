@@ -3,6 +3,7 @@
 // Ctrl+Print Screen does, in the running instance when there is one, so that a desktop shortcut
 // can stand in for the hotkeys where the program cannot grab keys (Wayland).
 #include "platform/UCheckPrevious.h"
+#include "platform/UserFolders.h"
 #include "ui/app/TForm1.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/ProgramEntry.h"
@@ -65,13 +66,13 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
+        return qv::ReportStartFailure(argc, argv, QStringLiteral("Quorvane"),
+                                      QString::fromUtf8(error.what()));
     }
     QApplication application(argc, argv);
     SetUpApplication();
 
-    qv::TForm1 form({qv::platform::ExecutablePath()});
+    qv::TForm1 form({qv::platform::ExecutablePath(), qv::platform::ProgramUserFolders()});
     if (captureMode >= 0) {
         // Nothing runs to ask: take the screenshot here, without a window, and end.
         qv::RunGuarded(form.Services(), &form,
@@ -79,11 +80,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     form.show();
-    qv::WatchInstanceRequests(form, [&form](const std::string& request) {
-        if (const int mode = CaptureModeOf(request); mode >= 0) {
-            qv::RunGuarded(form.Services(), &form, [&form, mode] { form.HotkeyCapture(mode); });
-        }
-    });
+    qv::WatchInstanceRequests(
+        form, [&form] { form.ComeForward(); },
+        [&form](const std::string& request) {
+            if (const int mode = CaptureModeOf(request); mode >= 0) {
+                qv::RunGuarded(form.Services(), &form, [&form, mode] { form.HotkeyCapture(mode); });
+            }
+        });
 
     return QApplication::exec();
 }

@@ -62,6 +62,7 @@ TForm1::TForm1(const TForm1Options& options, IUiServices& services, QWidget* par
                           Qt::MSWindowsFixedSizeDialogHint)
     , fServices(services)
     , fExecutable(options.Executable)
+    , fUserFolders(options.UserFolders)
     , fDocument(MakePlaceholderPicture()) {
     setObjectName(QStringLiteral("Form1"));
     setFont(DesignFont("Tahoma", 11));
@@ -88,8 +89,10 @@ void TForm1::FormCreate() {
     platform::AppendIconifyToSystemMenu(static_cast<platform::TWindowHandle>(winId()));
     // 3. Stained-glass controls follow the check box.
     CheckBoxGlassClick();
-    // 4. Settings.
-    fSettings = LoadSettings(SettingsPathFor(fExecutable));
+    // 4. Settings: beside the executable when its folder is writable, else in the user's
+    //    folder; the probe therefore runs here, and step 11 reports its result.
+    fLocations = ChooseFileLocations(fExecutable, fUserFolders);
+    fSettings = LoadSettings(fLocations.SettingsSource);
     // 5. Hosting link caption.
     LabelHosting->setText(QString::fromStdString(fSettings.URL_name));
     // 6. The program folder.
@@ -103,8 +106,8 @@ void TForm1::FormCreate() {
     // 10. Collapse to the start panel.
     fLayout.Collapse();
     RefreshFromState();
-    // 11. Writability probe.
-    fFolderWritable = FolderIsWritable(fProgramFolder);
+    // 11. The warning, only when no folder takes the settings.
+    fFolderWritable = fLocations.SettingsWritable;
     if (!fFolderWritable) {
         fServices.ShowMessage(
             this, TMessageKind::Warning,
@@ -398,7 +401,7 @@ void TForm1::SaveSettingsAtClose() {
     }
     fSettingsSaved = true;
     try {
-        SaveSettings(SettingsPathFor(fExecutable), fSettings);
+        SaveSettings(fLocations.SettingsFile, fSettings);
     } catch (const std::exception& error) {
         // The close goes ahead; the user learns that the settings were not kept.
         fServices.ShowMessage(this, TMessageKind::Error, QString::fromUtf8(error.what()));

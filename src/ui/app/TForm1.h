@@ -1,12 +1,14 @@
 // The main window: start panel, image panel with the document, control panel.
 #pragma once
 
+#include "core/app/FileLocations.h"
 #include "core/app/TImageDocument.h"
 #include "core/app/TMainWindowLayout.h"
 #include "core/app/TSettings.h"
 #include "ui/capture/TCaptureHooks.h"
 #include "ui/common/TUiServices.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <filesystem>
@@ -35,6 +37,9 @@ class TImageView;
 struct TForm1Options {
     /// The running executable; its folder is ProgramFolder, its name gives the settings file.
     std::filesystem::path Executable;
+    /// Where settings and working files go when the program folder is not writable (none: they
+    /// stay in the program folder, which then counts as not writable).
+    TUserFolders UserFolders;
 };
 
 class TForm1 : public QWidget {
@@ -52,6 +57,8 @@ public:
         return fProgramFolder;
     }
     [[nodiscard]] bool FolderWritable() const noexcept { return fFolderWritable; }
+    /// The settings file, its source at start, and the folder of temp_image.bmp.
+    [[nodiscard]] const TFileLocations& FileLocations() const noexcept { return fLocations; }
     [[nodiscard]] IUiServices& Services() noexcept { return fServices; }
 
     // --- The image document (the picture goes through these) -------------------------------
@@ -104,6 +111,9 @@ public:
     void SB6464Click();
     void IconifyToTray();
     void TrayIcon1Click();
+    /// A later start asked this instance to come forward: out of tray mode as a click on the
+    /// tray icon does, otherwise restored, raised and activated.
+    void ComeForward();
 
     // --- Steganography: shows the private key that belongs to the typed public key ---------
     void ButtonShowPrivateClick();
@@ -184,6 +194,7 @@ public:
 private:
     std::shared_ptr<class TTrayMode> fTrayMode;
     bool fTrayFallbackTold = false;
+    bool fRefusedKeysTold = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -205,11 +216,15 @@ private:
     void BringInPicture(const TBitmap& picture);
     void OpenIconSniper(int size);
     void SaveSettingsAtClose();
+    /// Names the Print Screen combinations another program holds (tray tip, or once in the notes).
+    void TellRefusedKeys(const QStringList& keys);
     QString ProgramFile(const QString& name) const;
 
     IUiServices& fServices;
     std::filesystem::path fExecutable;
     std::filesystem::path fProgramFolder;
+    TUserFolders fUserFolders;
+    TFileLocations fLocations;
     TSettings fSettings;
     TImageDocument fDocument;
     TMainWindowLayout fLayout;

@@ -2,10 +2,12 @@
 #include "ui/app/TForm1.h"
 #include "ui/capture/icoTranslucent.h"
 #include "ui/capture/pasTranslucent.h"
+#include "ui/common/CurrentDesktop.h"
 #include "ui/widgets/TAlignEdit.h"
 #include "ui/widgets/TColorPalette.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -26,9 +28,21 @@ TGlassSettings GlassSettingsOf(const TForm1& form) {
     return glass;
 }
 
-QSize PrimaryScreenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->geometry().size() : QSize();
+/// The screen a sniper opens on: the main window's, or the pointer's while the main window is
+/// hidden (in the tray).
+QScreen* HomeScreen(const TForm1& form) {
+    QScreen* screen = form.isVisible() ? form.screen() : QGuiApplication::screenAt(QCursor::pos());
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+/// The screen's size in device pixels.
+QSize DeviceSize(QScreen* screen) {
+    if (screen == nullptr) {
+        return {};
+    }
+    const TDesktopLayout desktop = CurrentDesktop();
+    const TWindowRect device = MonitorOf(desktop, *screen).Device;
+    return {device.Width, device.Height};
 }
 
 /// One grabber for the sniper's whole life, so repeated photographs reuse its buffers. When the
@@ -97,7 +111,8 @@ void TForm1::ButtonGoClick() {
             settings.Width = AlignEditW->text();
             settings.Height = AlignEditH->text();
             settings.Glass = GlassSettingsOf(*this);
-            settings.Screen = PrimaryScreenSize();
+            settings.Home = HomeScreen(*this);
+            settings.Screen = DeviceSize(settings.Home);
             return std::make_unique<TfrmTranslucent>(
                 settings, fServices, GrabFunction(*this),
                 [this](const TBitmap& picture) { InstallNewImage(picture); });
@@ -112,13 +127,16 @@ void TForm1::OpenIconSniper(int size) {
     RunSniper(
         *this,
         [this] {
-            return std::make_unique<TicoFrmTranslucent>(
+            auto window = std::make_unique<TicoFrmTranslucent>(
                 GlassSettingsOf(*this), fServices, GrabFunction(*this),
                 [this](const TBitmap& picture) { InstallNewImage(picture); });
+            window->SetHomeScreen(HomeScreen(*this));
+            return window;
         },
         [size](TicoFrmTranslucent& window) {
-            window.SetClientSize(window.ClientSize().width(), size);
-            window.SetClientSize(size, size);
+            // N x N photograph pixels: height first, then width, as designed.
+            window.SetPictureSize(window.DeviceClientRect().width(), size);
+            window.SetPictureSize(size, size);
         });
 }
 

@@ -1,6 +1,7 @@
 // The main window's document commands: load, paste, save, copy, edit or print, preview, notes.
 #include "core/base/FileIO.h"
 #include "core/image/PictureFile.h"
+#include "platform/ShellOpen.h"
 #include "ui/app/TForm1.h"
 #include "ui/app/TFormPreview.h"
 #include "ui/app/TImageView.h"
@@ -93,9 +94,14 @@ void TForm1::ButtonClipBClick() {
 }
 
 void TForm1::ButtonPrintClick() {
-    const auto path = fProgramFolder / "temp_image.bmp";
+    const auto path = fLocations.WorkingFolder / "temp_image.bmp";
     SavePictureFile(fDocument.Current(), path, TPictureFormat::Bmp);
-    fServices.ShellOpen(QString::fromStdString(path.string()));
+    const QString file = QString::fromStdU16String(path.u16string());
+    if (platform::EditOrPrintOpensPaintProgram()) {
+        fServices.OpenInPaintProgram(file);
+    } else {
+        fServices.ShellOpen(file);
+    }
 }
 
 void TForm1::SpeedButtonPicClick() {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -92,13 +93,17 @@ void TForm1::IconifyToTray() {
         return;
     }
     const bool trayAvailable = CaptureHooks.TrayAvailable && CaptureHooks.TrayAvailable();
+    // The tray mode (and with it the watch that ends it when the minimised window is restored)
+    // exists before anything is shown, so no restore can slip past it.
+    auto mode = std::make_shared<TTrayMode>(
+        *this, CaptureHooks.MakeHotkeys ? CaptureHooks.MakeHotkeys() : nullptr, !trayAvailable);
+    fTrayMode = mode;
     if (trayAvailable) {
         // Off the task bar, then hidden (on X11 a hidden window has no task bar entry anyway).
         platform::HideFromTaskbar(static_cast<platform::TWindowHandle>(winId()));
         hide();
         if (TrayIcon1 == nullptr) {
             TrayIcon1 = new QSystemTrayIcon(TrayPicture(), this);
-            TrayIcon1->setToolTip(TrayTip());
             connect(TrayIcon1, &QSystemTrayIcon::activated, this,
                     [this](QSystemTrayIcon::ActivationReason reason) {
                         if (reason == QSystemTrayIcon::Trigger) {
@@ -106,29 +111,55 @@ void TForm1::IconifyToTray() {
                         }
                     });
         }
+        TrayIcon1->setToolTip(TrayTip());
         TrayIcon1->show();
     } else {
         // Without a notification area a hidden window could never come back: minimise it
         // instead, so the task bar restores it (and ends tray mode).
         showMinimized();
-        if (!fTrayFallbackTold) {
-            fTrayFallbackTold = true;
-            fServices.ShowMessage(
-                this, TMessageKind::Information,
-                QStringLiteral("The desktop has no notification area, so Quorvane was minimised "
-                               "instead. Print Screen, Alt+Print Screen and Ctrl+Print Screen "
-                               "take screenshots until you restore the window."));
-        }
     }
-    auto mode = std::make_shared<TTrayMode>(
-        *this, CaptureHooks.MakeHotkeys ? CaptureHooks.MakeHotkeys() : nullptr, !trayAvailable);
+    QStringList refused;
     if (platform::TGlobalHotkeys* hotkeys = mode->Hotkeys()) {
-        // Failed registrations are silent: that combination then does nothing for us.
         id1 = hotkeys->Register("Hotkey1", platform::THotkeyModifier::None);
         id2 = hotkeys->Register("Hotkey2", platform::THotkeyModifier::Alt);
         id3 = hotkeys->Register("Hotkey3", platform::THotkeyModifier::Control);
+        const std::pair<std::uint16_t, const char*> keys[] = {
+            {id1, "Print Screen"}, {id2, "Alt+Print Screen"}, {id3, "Ctrl+Print Screen"}};
+        for (const auto& [id, name] : keys) {
+            if (id == 0 || hotkeys->Refused(id)) {
+                refused << QString::fromLatin1(name);
+            }
+        }
     }
-    fTrayMode = std::move(mode);
+    if (!trayAvailable && !fTrayFallbackTold) {
+        fTrayFallbackTold = true;
+        // No parent: the minimised window may be invisible, and a box on it with it.
+        fServices.ShowMessage(
+            nullptr, TMessageKind::Information,
+            QStringLiteral("The desktop has no notification area, so Quorvane was minimised "
+                           "instead. Print Screen, Alt+Print Screen and Ctrl+Print Screen "
+                           "take screenshots until you restore the window."));
+    }
+    if (!refused.isEmpty()) {
+        TellRefusedKeys(refused);
+    }
+}
+
+void TForm1::TellRefusedKeys(const QStringList& keys) {
+    QString names = keys.first();
+    for (int i = 1; i < keys.size(); ++i) {
+        names += (i + 1 == keys.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + keys[i];
+    }
+    const QString text = QStringLiteral("Another program holds ") + names +
+                         QStringLiteral("; Quorvane cannot take screenshots with ") +
+                         (keys.size() == 1 ? QStringLiteral("it.") : QStringLiteral("them."));
+    if (TrayIcon1 != nullptr && TrayIcon1->isVisible()) {
+        // The tip is the tray's state: it says so while the keys are missing.
+        TrayIcon1->setToolTip(QStringLiteral("Quorvane\n") + text);
+    } else if (!fRefusedKeysTold) {
+        fRefusedKeysTold = true;
+        Memo1->appendPlainText(text);
+    }
 }
 
 void TForm1::WMHotKey(std::uint16_t id) {
@@ -159,7 +190,7 @@ void TForm1::HotkeyCapture(int mode) {
         // paint program, and the previous file stays as it was.
         return;
     }
-    const auto path = fProgramFolder / "temp_image.bmp";
+    const auto path = fLocations.WorkingFolder / "temp_image.bmp";
     SavePictureFile(picture, path, TPictureFormat::Bmp);
     fServices.OpenInPaintProgram(QString::fromStdString(path.string()));
 }
@@ -182,6 +213,17 @@ void TForm1::TrayIcon1Click() {
         }
     }
     fTrayMode.reset();
+}
+
+void TForm1::ComeForward() {
+    if (fTrayMode) {
+        TrayIcon1Click();
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 } // namespace qv

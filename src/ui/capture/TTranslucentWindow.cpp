@@ -1,7 +1,9 @@
 #include "ui/capture/TTranslucentWindow.h"
 
 #include "core/capture/DrawTranslucent.h"
+#include "platform/DisplayQueries.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/CurrentDesktop.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -19,6 +21,15 @@ namespace {
 
 /// Light green, the window's colour until the first photograph (TColor 14483420).
 const QColor BackgroundColour(220, 255, 220);
+
+/// The designed pause before a photograph, which also bounds the usual wait for the window to
+/// leave the screen.
+constexpr int RepaintMilliseconds = 80;
+/// How often and how long at most to ask whether the hidden window has left the screen.
+constexpr int OffScreenPollMilliseconds = 5;
+constexpr int OffScreenMaxMilliseconds = 500;
+/// One frame of a compositor at 60 Hz.
+constexpr int CompositorFrameMilliseconds = 17;
 
 Qt::CursorShape CursorFor(unsigned edges) {
     const bool horizontal = (edges & (EdgeLeft | EdgeRight)) != 0;
@@ -74,8 +85,40 @@ TTranslucentWindow::TTranslucentWindow(const TGlassSettings& glass, const TSizeL
 
 TTranslucentWindow::~TTranslucentWindow() = default;
 
+void TTranslucentWindow::SetHomeScreen(QScreen* screen) {
+    fHome = screen;
+    if (screen != nullptr) {
+        const TDesktopLayout desktop = CurrentDesktop();
+        fHomeScale = MonitorOf(desktop, *screen).Scale;
+    }
+}
+
+void TTranslucentWindow::SetPictureSize(int width, int height) {
+    const TMonitor home{{0, 0, 1, 1}, fHomeScale, true};
+    SetClientSize(home.ToLogicalExtent(width), home.ToLogicalExtent(height));
+    fPictureSize = QSize(width, height);
+    fPictureLogical = ClientSize();
+    fPictureScale = fHomeScale;
+}
+
+QRect TTranslucentWindow::DeviceClientRect() const {
+    const TDesktopLayout desktop = CurrentDesktop();
+    const TWindowRect window{x(), y(), width(), height()};
+    const QSize client = ClientSize();
+    QRect device = ToQRect(
+        desktop.DeviceRectOf(window, {FrameLeft, FrameTop, client.width(), client.height()}));
+    // At fractional scales no logical size gives every device size; the asked-for picture size
+    // stands for as long as the window keeps the size and scale it was asked at.
+    if (fPictureSize.isValid() && client == fPictureLogical &&
+        desktop.MonitorOfWindow(window).Scale == fPictureScale) {
+        device.setSize(fPictureSize);
+    }
+    return device;
+}
+
 TModalResult TTranslucentWindow::ShowModal() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QScreen* home = fHome != nullptr ? fHome.data() : QGuiApplication::primaryScreen();
+    const QRect screen = home->geometry();
     move(screen.left() + (screen.width() - width()) / 2,
          screen.top() + (screen.height() - height()) / 2);
     fOwnGeometry = geometry();
@@ -125,6 +168,9 @@ void TTranslucentWindow::LayoutClient() {
         FrameOffsets(width(), height(), fClient->width(), fClient->height());
     FrameLeft = offsets.FrameLeft;
     FrameTop = offsets.FrameTop;
+    if (fShaped) {
+        setMask(MovingShape());
+    }
 }
 
 QRect TTranslucentWindow::ClientRectOnScreen() const {
@@ -148,18 +194,16 @@ void TTranslucentWindow::DrawTranslucent(TColor color, std::uint8_t transparency
 }
 
 void TTranslucentWindow::DrawBackground() {
-    const QRect client = ClientRectOnScreen();
-    const double ratio = devicePixelRatioF();
     // The photograph holds the device pixels under the client area.
-    const TWindowRect device =
-        ToDevicePixels({client.x(), client.y(), client.width(), client.height()}, ratio);
+    const QRect device = DeviceClientRect();
+    const double ratio = devicePixelRatioF();
     BackBitmap.SetPixelFormat(pf24bit);
-    BackBitmap.SetSize(device.Width, device.Height);
+    BackBitmap.SetSize(device.width(), device.height());
     fPhotographing = true;
     hide();
-    fServices.Wait(80);
+    WaitUntilOffScreen();
     const bool grabbed =
-        fGrab && fGrab({device.Left, device.Top, device.Width, device.Height}, BackBitmap);
+        fGrab && fGrab({device.x(), device.y(), device.width(), device.height()}, BackBitmap);
     if (grabbed) {
         if (fGlass.Enabled) {
             DrawTranslucent(RGBColor(TintRed, TintGreen, TintBlue), GlassTransparency);
@@ -176,6 +220,49 @@ void TTranslucentWindow::DrawBackground() {
     fPhotographing = false;
 }
 
+void TTranslucentWindow::WaitUntilOffScreen() {
+    // The designed 80 ms let the windows beneath repaint. Where a window manager or compositor
+    // is slower, the photograph waits until the window is really unmapped and, where a
+    // compositor draws, for its next frame, so the window's own ghost is never photographed.
+    int waited = 0;
+    if (DisplayServerAnswers()) {
+        const auto window = static_cast<platform::TWindowHandle>(winId());
+        while (waited < OffScreenMaxMilliseconds && !platform::WindowOffScreen(window)) {
+            fServices.Wait(OffScreenPollMilliseconds);
+            waited += OffScreenPollMilliseconds;
+        }
+        if (platform::CompositorDraws()) {
+            fServices.Wait(CompositorFrameMilliseconds);
+            waited += CompositorFrameMilliseconds;
+        }
+    }
+    if (waited < RepaintMilliseconds) {
+        fServices.Wait(RepaintMilliseconds - waited);
+    }
+}
+
+QRegion TTranslucentWindow::MovingShape() const {
+    return QRegion(rect()).subtracted(QRegion(fClient->geometry()));
+}
+
+void TTranslucentWindow::BecomeSeeThrough() {
+    setWindowOpacity(MovingOpacity);
+    // Without a compositor the opacity changes nothing: show the screen through the window by
+    // leaving only its frame and read-outs.
+    fShaped = DisplayServerAnswers() && !platform::WindowOpacityShows();
+    if (fShaped) {
+        setMask(MovingShape());
+    }
+}
+
+void TTranslucentWindow::BecomeSolid() {
+    setWindowOpacity(1.0);
+    if (fShaped) {
+        clearMask();
+        fShaped = false;
+    }
+}
+
 bool TTranslucentWindow::Capture(const TCaptureFunction& capture) const {
     if (!fHasPicture || !capture) {
         return false;
@@ -187,13 +274,13 @@ bool TTranslucentWindow::Capture(const TCaptureFunction& capture) const {
 void TTranslucentWindow::WMENTERSIZEMOVE() {
     fMoving = true;
     imgRect->hide();
-    setWindowOpacity(MovingOpacity);
+    BecomeSeeThrough();
 }
 
 void TTranslucentWindow::WMEXITSIZEMOVE() {
     fMoving = false;
     fExternalSettle->stop();
-    setWindowOpacity(1.0);
+    BecomeSolid();
     DrawBackground();
     imgRect->show();
     AfterPhotograph();

@@ -18,6 +18,8 @@
 #include "ui/common/TUiServices.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -59,7 +61,17 @@ public:
     /// Whole-window opacity while moving: 153 of 255.
     static constexpr double MovingOpacity = 153.0 / 255.0;
 
-    /// Shows the window modally, centred on the primary screen, until it closes; returns how it
+    /// The screen the window opens on (the primary one when not set) and whose scale turns the
+    /// picture sizes of SetPictureSize into logical ones.
+    void SetHomeScreen(QScreen* screen);
+    /// Sizes the client area so the photograph is `width` by `height` device pixels: the
+    /// closest logical size on the home screen, with the exact picture size kept for as long as
+    /// the window keeps that logical size and scale.
+    void SetPictureSize(int width, int height);
+    /// The device rectangle beneath the client area: what a photograph takes.
+    [[nodiscard]] QRect DeviceClientRect() const;
+
+    /// Shows the window modally, centred on its home screen, until it closes; returns how it
     /// closed.
     TModalResult ShowModal();
     /// Ends ShowModal with `result`.
@@ -102,6 +114,14 @@ protected:
     [[nodiscard]] TWindowRect OuterRect() const;
     /// Called after every photograph taken at the end of a move.
     virtual void AfterPhotograph() {}
+    /// What stays of the window while it moves where whole-window opacity does not show
+    /// through (no compositor): the frame, plus what a window adds (window coordinates).
+    [[nodiscard]] virtual QRegion MovingShape() const;
+    /// Makes the window see-through while it moves: 60 % opacity, and where that shows nothing,
+    /// the window cut down to MovingShape.
+    void BecomeSeeThrough();
+    /// The whole window, opaque, again.
+    void BecomeSolid();
     /// The widget holding the client area's controls (client coordinates).
     [[nodiscard]] QWidget* Client() const noexcept { return fClient; }
     [[nodiscard]] IUiServices& Services() const noexcept { return fServices; }
@@ -129,6 +149,7 @@ private:
     platform::TDragFullWindowsOn fDragFullWindows;
     void LayoutClient();
     void GeometryChanged();
+    void WaitUntilOffScreen();
     void ExternalMoveSettled();
 
     IUiServices& fServices;
@@ -148,6 +169,13 @@ private:
     TWindowRect fDragRect;
     QRect fOwnGeometry;
     QElapsedTimer fShownFor;
+    QPointer<QScreen> fHome;
+    double fHomeScale = 1.0;
+    // The picture size asked for, valid while the client keeps fPictureLogical at fPictureScale.
+    QSize fPictureSize;
+    QSize fPictureLogical;
+    double fPictureScale = 0.0;
+    bool fShaped = false;
 };
 
 } // namespace qv

@@ -36,7 +36,8 @@ void TicoFrmTranslucent::FormKeyPress(QChar key) {
         CloseModal(TModalResult::Cancel);
         break;
     case 's': {
-        const QSize size = ClientSize();
+        // The photograph's size, as the read-outs of the sniper give it.
+        const QSize size = DeviceClientRect().size();
         Services().ShowMessage(this, TMessageKind::Information,
                                QStringLiteral("H %1\nW %2").arg(size.height()).arg(size.width()));
         break;

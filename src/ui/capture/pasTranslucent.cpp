@@ -52,11 +52,13 @@ TfrmTranslucent::TfrmTranslucent(const TSniperSettings& settings, IUiServices& s
     : TTranslucentWindow(settings.Glass, SniperLimits, services, std::move(grab), parent)
     , fCapture(std::move(capture)) {
     setObjectName(QStringLiteral("frmTranslucent"));
+    SetHomeScreen(settings.Home);
+    // The sizes typed are the photograph's pixels, checked against the screen's device pixels.
     const int width = SniperClientExtent(SniperFieldValue(settings.Width.toStdString(), 200),
                                          settings.Screen.width());
     const int height = SniperClientExtent(SniperFieldValue(settings.Height.toStdString(), 210),
                                           settings.Screen.height());
-    SetClientSize(width, height);
+    SetPictureSize(width, height);
 
     BitBtn1 = new QPushButton(Client());
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -113,10 +115,20 @@ QLabel* TfrmTranslucent::MakeReadout(const QString& text, Qt::Alignment alignmen
     return label;
 }
 
+QRegion TfrmTranslucent::MovingShape() const {
+    QRegion shape = TTranslucentWindow::MovingShape();
+    for (const QLabel* readout : {LabelH, LabelW, Label1, Label2}) {
+        shape += readout->geometry().translated(Client()->pos());
+    }
+    return shape;
+}
+
 void TfrmTranslucent::RefreshReadouts() {
+    // The read-outs give the photograph's size; the layout follows the logical client area.
+    const QSize picture = DeviceClientRect().size();
+    Label1->setText(QString::fromStdString(ReadoutText(picture.height())));
+    Label2->setText(QString::fromStdString(ReadoutText(picture.width())));
     const QSize client = ClientSize();
-    Label1->setText(QString::fromStdString(ReadoutText(client.height())));
-    Label2->setText(QString::fromStdString(ReadoutText(client.width())));
     const TReadoutLayout layout =
         ReadoutLayout(client.width(), client.height(), LabelH->width(), LabelW->width());
     LabelH->move(3, layout.HRowTop);
@@ -146,7 +158,7 @@ void TfrmTranslucent::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     SettleTicks = 0;
     if (!imgRect->isHidden()) {
         imgRect->hide();
-        setWindowOpacity(MovingOpacity);
+        BecomeSeeThrough();
         Timer1->start();
     }
     if (const auto arrow = ArrowOf(key)) {
@@ -170,7 +182,7 @@ void TfrmTranslucent::Timer1Timer() {
     if (!SettledAfterKeys(Timer2->isActive(), SettleTicks)) {
         return;
     }
-    setWindowOpacity(1.0);
+    BecomeSolid();
     DrawBackground();
     RefreshReadouts();
     Timer1->stop();

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QPushButton;
+class QScreen;
 class QTimer;
 
 namespace qv {
@@ -16,7 +17,9 @@ struct TSniperSettings {
     QString Width = QStringLiteral("200");  ///< AlignEditW
     QString Height = QStringLiteral("210"); ///< AlignEditH
     TGlassSettings Glass;
-    /// The screen the size fields are checked against (logical pixels).
+    /// The screen the sniper opens on (the primary one when null) and its size in device
+    /// pixels, which the size fields are checked against.
+    QScreen* Home = nullptr;
     QSize Screen;
 };
 
@@ -50,6 +53,7 @@ public:
 
 protected:
     void AfterPhotograph() override { RefreshReadouts(); }
+    [[nodiscard]] QRegion MovingShape() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

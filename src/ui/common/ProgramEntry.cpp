@@ -3,28 +3,40 @@
 #include "platform/TerminationSignals.h"
 #include "platform/UCheckPrevious.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <iostream>
+
 namespace qv {
 
-void WatchInstanceRequests(QWidget& window, std::function<void(const std::string&)> onRequest) {
+void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward,
+                           std::function<void(const std::string&)> onRequest) {
+    if (!comeForward) {
+        comeForward = [&window] {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        };
+    }
     platform::SetInstanceWindow(static_cast<platform::TWindowHandle>(window.winId()));
     if (const int handle = platform::ActivationHandle(); handle >= 0) {
         auto* activation = new QSocketNotifier(handle, QSocketNotifier::Read, &window);
         QObject::connect(activation, &QSocketNotifier::activated, &window,
-                         [&window, onRequest = std::move(onRequest)] {
+                         [comeForward = std::move(comeForward), onRequest = std::move(onRequest)] {
+                             bool cameForward = false;
                              for (const std::string& request : platform::TakeInstanceRequests()) {
                                  if (request != "activate") {
                                      if (onRequest) {
                                          onRequest(request);
                                      }
-                                     continue;
+                                 } else if (!cameForward) {
+                                     cameForward = true;
+                                     comeForward();
                                  }
-                                 window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-                                 window.show();
-                                 window.raise();
-                                 window.activateWindow();
                              }
                          });
     }
@@ -33,6 +45,14 @@ void WatchInstanceRequests(QWidget& window, std::function<void(const std::string
         QObject::connect(termination, &QSocketNotifier::activated, &window,
                          [&window] { window.close(); });
     }
+}
+
+int ReportStartFailure(int& argc, char** argv, const QString& title, const QString& message) {
+    std::cerr << message.toStdString() << "\n";
+    // Started from a menu there is no terminal: the error box is what the user sees.
+    QApplication application(argc, argv);
+    QMessageBox::critical(nullptr, title, message);
+    return 1;
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "ui/magnifier/uZoom.h"
 
+#include "ui/common/CurrentDesktop.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFont>
@@ -27,8 +29,11 @@ TMagnifierImage::TMagnifierImage(QWidget* parent)
 }
 
 QImage& TMagnifierImage::Canvas() {
-    if (fPicture.size() != size()) {
-        fPicture = QImage(size(), QImage::Format_RGB32);
+    const double ratio = devicePixelRatioF();
+    const QSize device(qv::RoundScaled(width() * ratio), qv::RoundScaled(height() * ratio));
+    if (fPicture.size() != device || fPicture.devicePixelRatio() != ratio) {
+        fPicture = QImage(device, QImage::Format_RGB32);
+        fPicture.setDevicePixelRatio(ratio);
         fPicture.fill(Qt::black);
     }
     return fPicture;
@@ -71,6 +76,22 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     Slider->SetPosition(1);
     connect(Slider, &QAbstractSlider::valueChanged, this, [this] { SliderChange(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    // The monitors are asked again after any change of screens.
+    const auto stale = [this] { fDesktop.reset(); };
+    const auto watch = [this, stale](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, stale);
+        connect(screen, &QScreen::physicalDotsPerInchChanged, this, stale);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+    connect(qApp, &QGuiApplication::screenAdded, this, [stale, watch](QScreen* screen) {
+        watch(screen);
+        stale();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, stale);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, stale);
 
     Timer1->setInterval(25);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -141,17 +162,28 @@ void TForm1::Timer1Timer() {
     if (!Image1->isVisible()) {
         Image1->setVisible(true);
     }
-    Magnify(pointer);
+    Magnify();
     QCoreApplication::processEvents();
 }
 
-void TForm1::Magnify(const QPoint& pointer) {
-    const int w = Image1->width();
-    const int h = Image1->height();
+const qv::TDesktopLayout& TForm1::Desktop() {
+    if (!fDesktop) {
+        fDesktop = qv::CurrentDesktop();
+    }
+    return *fDesktop;
+}
+
+void TForm1::Magnify() {
+    // Everything in device pixels: the pointer, the view's size and the block, so the zoom
+    // factor holds on scaled screens and each screen pixel becomes 2p x 2p view pixels.
+    QImage& canvas = Image1->Canvas();
+    const int w = canvas.width();
+    const int h = canvas.height();
     const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const qv::TMagnifierRect s =
-        qv::MagnifierSourceRect(pointer.x(), pointer.y(), half, screen.width(), screen.height());
+    const qv::TDesktopLayout& desktop = Desktop();
+    const qv::TDesktopPoint pointer = qv::DevicePointerPosition(desktop);
+    const qv::TMagnifierRect s = qv::MagnifierSourceRect(pointer.X, pointer.Y, half,
+                                                         qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {
         return;
     }
@@ -160,7 +192,6 @@ void TForm1::Magnify(const QPoint& pointer) {
     if (!fGrabber->Grab({s.Left, s.Top, s.Width(), s.Height()}, fGrab)) {
         return;
     }
-    QImage& canvas = Image1->Canvas();
     fEnlarger.Enlarge(fGrab, reinterpret_cast<std::uint32_t*>(canvas.bits()),
                       static_cast<std::size_t>(canvas.bytesPerLine()), w, h);
     Image1->update();

@@ -3,6 +3,7 @@
 // while the pointer is anywhere else.
 #pragma once
 
+#include "core/capture/DesktopLayout.h"
 #include "core/capture/MagnifierGeometry.h"
 #include "core/image/TBitmap.h"
 #include "platform/UScreenshotFunc.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace peerglass {
 
@@ -26,7 +28,8 @@ class TMagnifierImage : public QWidget {
     Q_OBJECT
 public:
     explicit TMagnifierImage(QWidget* parent = nullptr);
-    /// The picture drawn into, sized to the control (allocated only when that size changes).
+    /// The picture drawn into, sized to the control's device pixels (allocated only when that
+    /// size changes), so the enlargement replicates screen pixels onto device pixels.
     QImage& Canvas();
     [[nodiscard]] const QImage& Picture() const noexcept { return fPicture; }
 
@@ -77,9 +80,13 @@ protected:
 
 private:
     void BuildPanel();
-    void Magnify(const QPoint& pointer);
+    void Magnify();
+
+    /// The desktop's monitors, asked again when the toolkit reports a change of screens.
+    const qv::TDesktopLayout& Desktop();
 
     std::unique_ptr<qv::platform::TScreenGrabber> fGrabber;
+    std::optional<qv::TDesktopLayout> fDesktop;
     qv::TBitmap fGrab;
     qv::TNearestEnlarger fEnlarger;
     long long fGrabCount = 0;

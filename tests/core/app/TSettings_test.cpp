@@ -113,12 +113,47 @@ TEST(SettingsPathFor, FollowsTheExecutableName) {
 TEST(FolderIsWritable, ProbesWithAFileItCreatesAndRemoves) {
     test::TTempFolder folder;
     EXPECT_TRUE(FolderIsWritable(folder.Path()));
-    EXPECT_FALSE(std::filesystem::exists(folder.File("chk.tmp")));
-    // Somebody else's chk.tmp makes the folder count as not writable and is left in place.
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    // A chk.tmp left behind (a crash during an earlier probe) does not block the settings: the
+    // probe takes a name of its own, leaves that file as it was and nothing of its own behind.
     WriteFileAtomically(folder.File("chk.tmp"), std::vector<std::uint8_t>{'k'});
-    EXPECT_FALSE(FolderIsWritable(folder.Path()));
+    EXPECT_TRUE(FolderIsWritable(folder.Path()));
     EXPECT_EQ(ReadFileBytes(folder.File("chk.tmp")), std::vector<std::uint8_t>{'k'});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
     EXPECT_FALSE(FolderIsWritable(folder.File("missing")));
+}
+
+TEST(SaveSettings, WritesThroughASymbolicLinkAndKeepsThePermissions) {
+    namespace fs = std::filesystem;
+    test::TTempFolder folder;
+    fs::create_directory(folder.File("kept"));
+    const std::string target = folder.File("kept/real.ini");
+    SaveSettings(target, DefaultSettings());
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    // An absolute link, and a relative one to it: both end at the same file.
+    fs::create_symlink(target, folder.File("absolute.ini"));
+    fs::create_symlink("absolute.ini", folder.File("quorvane.ini"));
+    TSettings changed = DefaultSettings();
+    changed.sepia_depth = 77;
+    SaveSettings(folder.File("quorvane.ini"), changed);
+
+    EXPECT_TRUE(fs::is_symlink(folder.File("quorvane.ini")));
+    EXPECT_TRUE(fs::is_symlink(folder.File("absolute.ini")));
+    EXPECT_EQ(LoadSettings(target).sepia_depth, 77);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // Nothing else was left in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.File("kept")), fs::directory_iterator()),
+              1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 3);
+
+    // A link whose file does not exist yet: the file is created behind it.
+    fs::create_symlink("kept/new.ini", folder.File("dangling.ini"));
+    SaveSettings(folder.File("dangling.ini"), changed);
+    EXPECT_TRUE(fs::is_symlink(folder.File("dangling.ini")));
+    EXPECT_EQ(LoadSettings(folder.File("kept/new.ini")).sepia_depth, 77);
 }
 
 } // namespace

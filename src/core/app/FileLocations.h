@@ -1,0 +1,35 @@
+// Where the program keeps its settings and writes its working files: beside the executable when
+// that folder is writable, otherwise in the user's own folders (an installed package).
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace qv {
+
+/// The user's folders for this program, as the desktop names them. Empty paths are skipped.
+struct TUserFolders {
+    /// Settings (e.g. ~/.config/quorvane, %APPDATA%\Quorvane).
+    std::filesystem::path Settings;
+    /// Working files such as temp_image.bmp, in order of preference (cache, then runtime).
+    std::vector<std::filesystem::path> Working;
+};
+
+struct TFileLocations {
+    /// The settings file that is written at close.
+    std::filesystem::path SettingsFile;
+    /// The settings file that is read at start: SettingsFile, or while that does not exist yet
+    /// the one beside the executable, so settings kept there are not lost.
+    std::filesystem::path SettingsSource;
+    /// Where temp_image.bmp goes.
+    std::filesystem::path WorkingFolder;
+    /// Whether SettingsFile's folder passed the writability probe.
+    bool SettingsWritable = false;
+};
+
+/// Probes the executable's folder and, when it is not writable, the user's folders (creating
+/// them, private to the user, where missing). The settings file keeps the executable's name.
+TFileLocations ChooseFileLocations(const std::filesystem::path& executable,
+                                   const TUserFolders& user);
+
+} // namespace qv

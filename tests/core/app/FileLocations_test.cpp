@@ -1,0 +1,61 @@
+#include "core/app/FileLocations.h"
+#include "core/app/TSettings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program folder that does not exist takes no file, for every user (the superuser too).
+class FileLocationsTest : public ::testing::Test {
+protected:
+    fs::path Root() const { return fs::path(Folder.Path()); }
+    fs::path Unwritable() const { return Root() / "missing" / "quorvane"; }
+    test::TTempFolder Folder;
+};
+
+TEST_F(FileLocationsTest, AWritableProgramFolderKeepsEverythingBesideTheExecutable) {
+    const fs::path executable = Root() / "renamed";
+    const TFileLocations locations =
+        ChooseFileLocations(executable, {Root() / "config", {Root() / "cache"}});
+    EXPECT_TRUE(locations.SettingsWritable);
+    EXPECT_EQ(locations.SettingsFile, Root() / "renamed.ini");
+    EXPECT_EQ(locations.SettingsSource, locations.SettingsFile);
+    EXPECT_EQ(locations.WorkingFolder, Root());
+    EXPECT_FALSE(fs::exists(Root() / "config")) << "the user's folders are left alone";
+}
+
+TEST_F(FileLocationsTest, OtherwiseTheUsersFoldersAreMadePrivateAndUsed) {
+    // The cache cannot be made (a file stands where its parent should be): the runtime
+    // folder takes the working files.
+    SaveSettings(Root() / "blocked", DefaultSettings());
+    const TFileLocations locations = ChooseFileLocations(
+        Unwritable(), {Root() / "config" / "quorvane",
+                       {Root() / "blocked" / "quorvane", Root() / "run" / "quorvane"}});
+    EXPECT_TRUE(locations.SettingsWritable);
+    EXPECT_EQ(locations.SettingsFile, Root() / "config" / "quorvane" / "quorvane.ini");
+    EXPECT_EQ(locations.SettingsSource, locations.SettingsFile);
+    EXPECT_EQ(locations.WorkingFolder, Root() / "run" / "quorvane");
+    EXPECT_EQ(fs::status(Root() / "config" / "quorvane").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(locations.SettingsFile)) << "the file is created at close only";
+}
+
+TEST_F(FileLocationsTest, WithNoUsableFolderTheSettingsStayBesideTheExecutable) {
+    // No user folders, or only relative ones (which the desktop's rules reject).
+    for (const TUserFolders& user :
+         {TUserFolders{}, TUserFolders{"config/quorvane", {"cache/quorvane"}}}) {
+        const TFileLocations locations = ChooseFileLocations(Unwritable(), user);
+        EXPECT_FALSE(locations.SettingsWritable);
+        EXPECT_EQ(locations.SettingsFile, Root() / "missing" / "quorvane.ini");
+        EXPECT_EQ(locations.WorkingFolder, Root() / "missing");
+    }
+}
+
+} // namespace
+} // namespace qv
