@@ -1,6 +1,6 @@
 // "quorvane --capture desktop" on a real X server beside a running instance: that instance writes
-// temp_image.bmp, the screen as it is, and hands it to the paint program (a stand-in on the PATH
-// that notes its argument).
+// temp_image.bmp, the screen as it is, and hands it to the paint program (stand-ins on the PATH
+// that note their argument).
 #include "core/image/PictureFile.h"
 #include "platform/UScreenshotFunc.h"
 #include "support/TestSupport.h"
@@ -59,9 +59,16 @@ TEST(CaptureCommand, TheRunningInstanceWritesTheScreenAndOpensIt) {
     const fs::path bin = fs::path(folder.Path()) / "bin";
     fs::create_directories(bin);
     const std::string painted = folder.File("painted");
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >>" << painted << "\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    for (const char* name : {"pinta", "xdg-open"}) {
+        std::ofstream(bin / name) << "#!/bin/sh\necho \"$1\" >>" << painted << "\n";
+        fs::permissions(bin / name, fs::perms::owner_all);
+    }
+    // No desktop entries that could name a real paint program.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable :
+         {"XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+        environment.insert(variable, QString::fromStdString(folder.Path()));
+    }
     environment.insert("PATH",
                        QString::fromStdString(bin.string()) + ":" + environment.value("PATH"));
     const fs::path written = fs::path(folder.Path()) / "temp_image.bmp";

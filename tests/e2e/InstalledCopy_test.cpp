@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs a command (no shell) and waits for it; true when it succeeded.
-bool Run(const QString& program, const QStringList& arguments, int timeoutMs = 120000) {
+bool RunTool(const QString& program, const QStringList& arguments, int timeoutMs = 120000) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
@@ -65,17 +65,17 @@ protected:
             }
         }
         const fs::path prefix = Root() / "prefix";
-        ASSERT_TRUE(Run("cmake", {"--install", QV_BUILD_DIR, "--prefix",
+        ASSERT_TRUE(RunTool("cmake", {"--install", QV_BUILD_DIR, "--prefix",
                                   QString::fromStdString(prefix.string())}));
         Launcher = prefix / "bin" / "quorvane";
         ProgramFolder = fs::canonical(Launcher).parent_path();
         // The program folder refuses every write, the superuser's too.
         const QString folder = QString::fromStdString(ProgramFolder.string());
-        if (!Run("mount", {"--bind", folder, folder}, 10000)) {
+        if (!RunTool("mount", {"--bind", folder, folder}, 10000)) {
             GTEST_SKIP() << "a read-only bind mount needs the superuser's mount privilege";
         }
         Mounted = true;
-        ASSERT_TRUE(Run("mount", {"-o", "remount,bind,ro", folder, folder}, 10000));
+        ASSERT_TRUE(RunTool("mount", {"-o", "remount,bind,ro", folder, folder}, 10000));
         ASSERT_FALSE(std::ofstream(ProgramFolder / "probe").is_open());
 
         // A user of their own: home, runtime folder, an empty desktop, and a picture editor
@@ -112,7 +112,7 @@ protected:
             }
         }
         if (Mounted) {
-            Run("umount", {QString::fromStdString(ProgramFolder.string())}, 10000);
+            RunTool("umount", {QString::fromStdString(ProgramFolder.string())}, 10000);
         }
     }
 

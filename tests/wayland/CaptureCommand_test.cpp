@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -62,16 +63,28 @@ protected:
         fProgram = fs::current_path() / "quorvane";
         ASSERT_TRUE(fs::exists(fProgram)) << "quorvane must be copied beside the test";
         setenv("QT_QPA_PLATFORM", GetParam(), 1);
-        // The paint program: a stand-in on the PATH that notes which file it was given.
+        // The paint program: stand-ins on the PATH that note which file they were given, and no
+        // desktop entries that could name a real one.
         const fs::path bin = fs::path(fFolder.Path()) / "bin";
         fs::create_directories(bin);
-        std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >>" << PaintLog() << "\n";
-        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-        fPath = std::getenv("PATH");
-        setenv("PATH", (bin.string() + ":" + fPath).c_str(), 1);
+        for (const char* name : {"pinta", "xdg-open"}) {
+            std::ofstream(bin / name) << "#!/bin/sh\necho \"$1\" >>" << PaintLog() << "\n";
+            fs::permissions(bin / name, fs::perms::owner_all);
+        }
+        for (const char* variable :
+             {"PATH", "XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+            const char* value = std::getenv(variable);
+            fSaved.emplace_back(variable, value != nullptr ? value : "");
+            setenv(variable, fFolder.Path().c_str(), 1);
+        }
+        setenv("PATH", (bin.string() + ":" + fSaved.front().second).c_str(), 1);
         fs::remove(TempImage());
     }
-    void TearDown() override { setenv("PATH", fPath.c_str(), 1); }
+    void TearDown() override {
+        for (const auto& [variable, value] : fSaved) {
+            setenv(variable.c_str(), value.c_str(), 1);
+        }
+    }
 
     [[nodiscard]] fs::path TempImage() const { return fProgram.parent_path() / "temp_image.bmp"; }
     [[nodiscard]] std::string PaintLog() const { return fFolder.File("painted"); }
@@ -84,7 +97,7 @@ protected:
 
     TTempFolder fFolder;
     fs::path fProgram;
-    std::string fPath;
+    std::vector<std::pair<std::string, std::string>> fSaved;
 };
 
 TEST_P(CaptureCommand, AloneItPhotographsTheScreenItself) {

@@ -39,7 +39,7 @@ struct TForm1Options {
     std::filesystem::path Executable;
     /// Where settings and working files go when the program folder is not writable (none: they
     /// stay in the program folder, which then counts as not writable).
-    TUserFolders UserFolders;
+    TUserFolders UserFolders{};
 };
 
 class TForm1 : public QWidget {
