@@ -66,7 +66,7 @@ protected:
         }
         const fs::path prefix = Root() / "prefix";
         ASSERT_TRUE(RunTool("cmake", {"--install", QV_BUILD_DIR, "--prefix",
-                                  QString::fromStdString(prefix.string())}));
+                                      QString::fromStdString(prefix.string())}));
         Launcher = prefix / "bin" / "quorvane";
         ProgramFolder = fs::canonical(Launcher).parent_path();
         // The program folder refuses every write, the superuser's too.

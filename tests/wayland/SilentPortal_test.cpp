@@ -1,6 +1,7 @@
 // A portal that refuses or never answers, on a bus of its own: the grabber must give up with a
 // message, never hang and never hand out a picture.
 #include "platform/UScreenshotFunc.h"
+#include "platform/linux/DesktopPortal.h"
 #include "support/RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,20 @@ private:
             return 0;
         }
         ++self.fRequests;
+        // The request object is named after the caller and its handle_token, as portals do.
+        const char* parent = nullptr;
+        std::string token = "fake" + std::to_string(self.fRequests);
+        sd_bus_message_read(call, "s", &parent);
+        platform::ReadDictionary(call, [&token](const std::string& key, sd_bus_message* value) {
+            return key == "handle_token" ? platform::ReadStringVariant(value, token)
+                                         : sd_bus_message_skip(value, "v");
+        });
         const char* sender = sd_bus_message_get_sender(call);
         std::string path = "/org/freedesktop/portal/desktop/request/";
         for (const char* c = sender + 1; *c != '\0'; ++c) {
             path += *c == '.' ? '_' : *c;
         }
-        path += "/fake" + std::to_string(self.fRequests);
+        path += "/" + token;
         sd_bus_reply_method_return(call, "o", path.c_str());
         if (self.fResponse >= 0) {
             sd_bus_emit_signal(self.fBus, path.c_str(), "org.freedesktop.portal.Request",
