@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv::platform {
 
@@ -33,6 +34,14 @@ int ActivationHandle() noexcept;
 
 /// Consumes pending requests from later starts; true when at least one arrived.
 bool TakeActivationRequests() noexcept;
+
+/// Asks the running instance of this executable (or of `key`) to carry out `request` (one line
+/// of printable text) instead of coming forward. False when no instance takes requests.
+[[nodiscard]] bool SendInstanceRequest(const std::string& request, const std::string& key = {});
+
+/// Consumes pending requests from later starts in arrival order: "activate" for a plain start,
+/// else what SendInstanceRequest sent.
+std::vector<std::string> TakeInstanceRequests();
 
 /// Gives the instance's place back (also done automatically when the process ends).
 void ReleaseInstance() noexcept;

@@ -6,6 +6,7 @@
 #include "core/image/TBitmap.h"
 
 #include <memory>
+#include <string>
 
 namespace qv::platform {
 
@@ -28,13 +29,32 @@ public:
     virtual bool Grab(const TScreenRect& rect, TBitmap& into) = 0;
     /// The size of the whole desktop (all screens) in device pixels.
     virtual TScreenRect DesktopRect() = 0;
+    /// Why the last grab failed, as a message for the user ("" when there is nothing to say,
+    /// e.g. the user cancelled).
+    [[nodiscard]] virtual std::string Problem() const { return {}; }
 };
 
-/// The grabber of this system's display (nullptr when no display can be opened).
-std::unique_ptr<TScreenGrabber> CreateScreenGrabber();
+/// What a grabber is for: single photographs, or a view refreshed many times a second.
+enum class TGrabUse {
+    Photographs,
+    LiveView,
+};
+
+/// The grabber of this system's display (nullptr when no display can be opened). Under Wayland,
+/// photographs come from the desktop portal; a live view still reads the X server (XWayland),
+/// as a portal screenshot per refresh would stall it.
+std::unique_ptr<TScreenGrabber> CreateScreenGrabber(TGrabUse use = TGrabUse::Photographs);
+
+/// True in a Wayland session, where programs may neither read the screen through X11 nor grab
+/// keys: the portal grabber is used, and the desktop's own shortcuts replace the hotkeys.
+bool WaylandSession();
 
 /// CaptureWindow modes: 0 the whole desktop, 1 the foreground window with its frame, 2 its client
 /// area. Returns an empty bitmap when nothing can be grabbed.
 TBitmap CaptureWindow(int mode);
+
+/// A message for the user about the last CaptureWindow: why it failed, or that it took something
+/// else than asked (said once per run). "" when there is nothing to say.
+std::string CaptureWindowNote();
 
 } // namespace qv::platform

@@ -70,7 +70,7 @@ protected:
         Screen = QGuiApplication::primaryScreen()->geometry();
         Background = std::make_unique<e2e::TKnownPictureWindow>();
         ASSERT_TRUE(Background->ShowAndWait());
-        Form = std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services);
+        Form = std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane"), {}}, Services);
         Form->CheckBoxMin->setChecked(false);
         Form->move(Screen.width() - 200, Screen.height() - 500);
         Form->show();

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(e2e::WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
         Picture = std::make_unique<e2e::TCaptureTargetWindow>(PictureRect);
         ASSERT_TRUE(e2e::WaitUntilShown(PictureRect));
-        Form = std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services);
+        Form = std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane"), {}}, Services);
         Form->show();
     }
 

@@ -64,5 +64,25 @@ TEST(CheckPreviousInstance, AdmitsUpToMaxInstances) {
     ReleaseInstance();
 }
 
+TEST(CheckPreviousInstance, RequestsOfLaterStartsArriveInOrder) {
+    const std::string key = UniqueKey();
+    EXPECT_FALSE(SendInstanceRequest("capture desktop", key)) << "nobody runs yet";
+    ASSERT_FALSE(CheckPreviousInstance(0, 1, key));
+    for (const char* request : {"capture window", "capture client"}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            _exit(SendInstanceRequest(request, key) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(StartInChild(key), 1);
+    EXPECT_EQ(TakeInstanceRequests(),
+              (std::vector<std::string>{"capture window", "capture client", "activate"}));
+    EXPECT_TRUE(TakeInstanceRequests().empty());
+    ReleaseInstance();
+}
+
 } // namespace
 } // namespace qv::platform

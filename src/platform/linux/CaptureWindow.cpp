@@ -3,6 +3,8 @@
 // window is the one the window manager names in _NET_ACTIVE_WINDOW; without a window manager it
 // is the top-level window holding the keyboard focus.
 #include "platform/UScreenshotFunc.h"
+#include "platform/linux/DesktopPortal.h"
+#include "platform/linux/PortalScreenshot.h"
 
 #include <array>
 #include <cstdlib>
@@ -150,11 +152,53 @@ TScreenGrabber* SharedGrabber() {
     return grabber.get();
 }
 
+std::string& Note() {
+    static std::string note;
+    return note;
+}
+
+/// Whether the desktop's portal lets the user pick a window: GNOME's and KDE's do; the wlroots
+/// one photographs the whole output whatever is asked.
+bool DesktopOffersWindowPick() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const std::string name = desktop != nullptr ? desktop : "";
+    return name.find("GNOME") != std::string::npos || name.find("KDE") != std::string::npos;
+}
+
+/// Wayland: no program may learn which window is active, so the window modes let the user pick
+/// it through the portal where it can, else take the whole desktop and say so once.
+TBitmap CaptureWindowWayland(int mode) {
+    static TDesktopPortal portal;
+    static bool toldWholeScreen = false;
+    std::string problem;
+    std::optional<TBitmap> shot;
+    if (mode != 0 && DesktopOffersWindowPick()) {
+        shot = PickPortalScreenshot(portal, problem);
+    } else {
+        shot = TakePortalScreenshot(portal, problem);
+        if (shot && mode != 0 && !toldWholeScreen) {
+            toldWholeScreen = true;
+            problem = "This desktop does not let programs photograph a single window, so "
+                      "Quorvane took the whole screen instead.";
+        }
+    }
+    Note() = problem;
+    return shot ? std::move(*shot) : TBitmap();
+}
+
 } // namespace
+
+std::string CaptureWindowNote() {
+    return Note();
+}
 
 TBitmap CaptureWindow(int mode) {
     if (mode < 0 || mode > 2) {
         return {};
+    }
+    Note().clear();
+    if (WaylandSession()) {
+        return CaptureWindowWayland(mode);
     }
     TScreenGrabber* grabber = SharedGrabber();
     if (grabber == nullptr) {

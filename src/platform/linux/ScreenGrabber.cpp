@@ -3,6 +3,8 @@
 // so repeated small grabs — the magnifier's 40 per second — neither copy through the socket nor
 // allocate.
 #include "platform/UScreenshotFunc.h"
+#include "platform/linux/PortalScreenGrabber.h"
+#include "platform/linux/PortalScreenshot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -328,7 +330,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<TScreenGrabber> CreateScreenGrabber() {
+std::unique_ptr<TScreenGrabber> CreateScreenGrabber(TGrabUse use) {
+    // Under Wayland the X server (XWayland) sees only X clients: everything else reads black.
+    if (use == TGrabUse::Photographs && WaylandSession()) {
+        return CreatePortalScreenGrabber();
+    }
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
     // A busy server refuses connections for a moment (its listen queue is full): try again

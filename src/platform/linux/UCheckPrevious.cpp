@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -86,17 +87,48 @@ void Listen(TGuardState& state) {
     state.ListenFd = fd;
 }
 
-bool AskToComeForward(const std::string& socketPath) {
+/// Sends one request line to the instance listening at `socketPath`.
+bool SendLine(const std::string& socketPath, const std::string& request) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
     const sockaddr_un address = SocketAddress(socketPath);
+    const std::string line = request + "\n";
     const bool sent =
         connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        send(fd, "activate\n", 9, MSG_NOSIGNAL) == 9;
+        send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
     close(fd);
     return sent;
+}
+
+std::string SocketPathFor(const std::string& key) {
+    return RuntimeFolder() + "/instance-" + Hash(key.empty() ? ExecutablePath() : key) + ".sock";
+}
+
+/// The request line a later start sent, read for at most a moment: it writes before it closes.
+std::string ReadRequest(int client) {
+    constexpr std::size_t kLongest = 256;
+    std::string line;
+    char buffer[kLongest];
+    for (int waits = 0; line.size() < kLongest && waits < 10;) {
+        pollfd ready{client, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) {
+            ++waits;
+            continue;
+        }
+        const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        line.append(buffer, static_cast<std::size_t>(got));
+        if (line.find('\n') != std::string::npos) {
+            break;
+        }
+    }
+    line = line.substr(0, line.find('\n'));
+    // A start that said nothing readable still asked to come forward.
+    return line.empty() || line.size() >= kLongest ? std::string("activate") : line;
 }
 
 } // namespace
@@ -140,7 +172,7 @@ bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std:
         close(fd);
     }
     // Every place is taken: ask the running instance to come forward and end this start.
-    AskToComeForward(folder + "/instance-" + name + ".sock");
+    SendLine(folder + "/instance-" + name + ".sock", "activate");
     return true;
 }
 
@@ -161,14 +193,26 @@ int ActivationHandle() noexcept {
 }
 
 bool TakeActivationRequests() noexcept {
+    try {
+        return !TakeInstanceRequests().empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SendInstanceRequest(const std::string& request, const std::string& key) {
+    return SendLine(SocketPathFor(key), request);
+}
+
+std::vector<std::string> TakeInstanceRequests() {
     TGuardState& state = State();
-    bool asked = false;
+    std::vector<std::string> requests;
     for (;;) {
         const int client = accept4(state.ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
-            return asked;
+            return requests;
         }
-        asked = true;
+        requests.push_back(ReadRequest(client));
         close(client);
     }
 }

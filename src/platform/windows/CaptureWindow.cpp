@@ -35,3 +35,16 @@ TBitmap CaptureWindow(int mode) {
 }
 
 } // namespace qv::platform
+
+namespace qv::platform {
+
+bool WaylandSession() {
+    return false;
+}
+
+std::string CaptureWindowNote() {
+    // GDI reads every window directly: there is never anything to tell.
+    return {};
+}
+
+} // namespace qv::platform

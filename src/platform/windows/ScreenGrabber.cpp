@@ -30,7 +30,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TScreenGrabber> CreateScreenGrabber() {
+std::unique_ptr<TScreenGrabber> CreateScreenGrabber(TGrabUse /*use*/) {
     return std::make_unique<TGdiScreenGrabber>();
 }
 

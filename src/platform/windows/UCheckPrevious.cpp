@@ -200,6 +200,15 @@ bool TakeActivationRequests() noexcept {
     return false;
 }
 
+bool SendInstanceRequest(const std::string& /*request*/, const std::string& /*key*/) {
+    // The system's own hotkeys reach the running instance here; starts carry no requests.
+    return false;
+}
+
+std::vector<std::string> TakeInstanceRequests() {
+    return {};
+}
+
 void ReleaseInstance() noexcept {
     TGuardState& state = State();
     if (state.InstanceCounted && (state.View != nullptr || state.Mapping != nullptr)) {

@@ -43,7 +43,7 @@ struct TForm1Options {
     std::filesystem::path Executable;
     /// Where settings and working files go when the program folder is not writable (none: they
     /// stay in the program folder, which then counts as not writable).
-    TUserFolders UserFolders;
+    TUserFolders UserFolders{};
 };
 
 class TForm1 : public QWidget {
@@ -190,6 +190,9 @@ public:
     std::uint16_t id3 = 0;
     /// The hotkey handler: grabs, writes temp_image.bmp and opens it in the paint program.
     void WMHotKey(std::uint16_t id);
+    /// What a hotkey does, by CaptureWindow mode (0 desktop, 1 window, 2 client area); also what
+    /// "quorvane --capture" asks of the running instance.
+    void HotkeyCapture(int mode);
     [[nodiscard]] bool InTrayMode() const noexcept { return fTrayMode != nullptr; }
 
 private:

@@ -45,14 +45,28 @@ QSize DeviceSize(QScreen* screen) {
     return {device.Width, device.Height};
 }
 
-/// One grabber for the sniper's whole life, so repeated photographs reuse its buffers.
-TGrabFunction GrabFunction(const TCaptureHooks& hooks) {
+/// One grabber for the sniper's whole life, so repeated photographs reuse its buffers. When the
+/// screen cannot be read and the grabber knows why (Wayland without a usable portal), the user
+/// is told once per sniper.
+TGrabFunction GrabFunction(TForm1& form) {
     std::shared_ptr<platform::TScreenGrabber> grabber;
-    if (hooks.MakeGrabber) {
-        grabber = hooks.MakeGrabber();
+    if (form.CaptureHooks.MakeGrabber) {
+        grabber = form.CaptureHooks.MakeGrabber();
     }
-    return [grabber](const platform::TScreenRect& rect, TBitmap& into) {
-        return grabber != nullptr && grabber->Grab(rect, into);
+    auto told = std::make_shared<bool>(false);
+    return [grabber, told, &form](const platform::TScreenRect& rect, TBitmap& into) {
+        if (grabber == nullptr) {
+            return false;
+        }
+        if (grabber->Grab(rect, into)) {
+            return true;
+        }
+        if (const std::string problem = grabber->Problem(); !problem.empty() && !*told) {
+            *told = true;
+            form.Services().ShowMessage(&form, TMessageKind::Warning,
+                                        QString::fromStdString(problem));
+        }
+        return false;
     };
 }
 
@@ -100,7 +114,7 @@ void TForm1::ButtonGoClick() {
             settings.Home = HomeScreen(*this);
             settings.Screen = DeviceSize(settings.Home);
             return std::make_unique<TfrmTranslucent>(
-                settings, fServices, GrabFunction(CaptureHooks),
+                settings, fServices, GrabFunction(*this),
                 [this](const TBitmap& picture) { InstallNewImage(picture); });
         },
         [](TfrmTranslucent&) {});
@@ -114,7 +128,7 @@ void TForm1::OpenIconSniper(int size) {
         *this,
         [this] {
             auto window = std::make_unique<TicoFrmTranslucent>(
-                GlassSettingsOf(*this), fServices, GrabFunction(CaptureHooks),
+                GlassSettingsOf(*this), fServices, GrabFunction(*this),
                 [this](const TBitmap& picture) { InstallNewImage(picture); });
             window->SetHomeScreen(HomeScreen(*this));
             return window;

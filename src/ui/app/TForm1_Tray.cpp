@@ -3,6 +3,7 @@
 // temp_image.bmp and open it in the paint program; a click on the tray icon brings the window
 // back and gives the keys up.
 #include "core/image/PictureFile.h"
+#include "platform/UScreenshotFunc.h"
 #include "platform/WindowChrome.h"
 #include "ui/app/TForm1.h"
 #include "ui/capture/THotkeyEventFilter.h"
@@ -76,6 +77,15 @@ QIcon TrayPicture() {
     return QIcon(pixmap);
 }
 
+/// Under Wayland the desktop, not the program, owns the keys: the tip says what to bind.
+QString TrayTip() {
+    if (!platform::WaylandSession()) {
+        return QStringLiteral("Quorvane");
+    }
+    return QStringLiteral("Quorvane\nFor Print Screen, bind the desktop's shortcuts to\n"
+                          "quorvane --capture desktop | window | client");
+}
+
 } // namespace
 
 void TForm1::IconifyToTray() {
@@ -101,7 +111,7 @@ void TForm1::IconifyToTray() {
                         }
                     });
         }
-        TrayIcon1->setToolTip(QStringLiteral("Quorvane"));
+        TrayIcon1->setToolTip(TrayTip());
         TrayIcon1->show();
     } else {
         // Without a notification area a hidden window could never come back: minimise it
@@ -153,13 +163,27 @@ void TForm1::TellRefusedKeys(const QStringList& keys) {
 }
 
 void TForm1::WMHotKey(std::uint16_t id) {
-    TBitmap picture;
-    if (id != 0 && id == id1) {
-        picture = CaptureHooks.CaptureWindow(0);
-    } else if (id != 0 && id == id2) {
-        picture = CaptureHooks.CaptureWindow(1);
-    } else if (id != 0 && id == id3) {
-        picture = CaptureHooks.CaptureWindow(2);
+    if (id == 0) {
+        return;
+    }
+    if (id == id1) {
+        HotkeyCapture(0);
+    } else if (id == id2) {
+        HotkeyCapture(1);
+    } else if (id == id3) {
+        HotkeyCapture(2);
+    }
+}
+
+void TForm1::HotkeyCapture(int mode) {
+    const TBitmap picture = CaptureHooks.CaptureWindow(mode);
+    const std::string note = CaptureHooks.CaptureNote ? CaptureHooks.CaptureNote() : std::string();
+    if (!note.empty()) {
+        // Why nothing was taken (the portal refused or is missing), or that the whole screen
+        // was taken instead of a window.
+        fServices.ShowMessage(this,
+                              picture.Empty() ? TMessageKind::Warning : TMessageKind::Information,
+                              QString::fromStdString(note));
     }
     if (picture.Empty()) {
         // Nothing to photograph (no active window): an empty file would only confuse the

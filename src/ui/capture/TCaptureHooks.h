@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -21,14 +22,17 @@ bool DesktopTrayAvailable();
 
 struct TCaptureHooks {
     /// Makes the grabber the sniper windows photograph with (nullptr: no screen to read).
-    std::function<std::unique_ptr<platform::TScreenGrabber>()> MakeGrabber =
-        platform::CreateScreenGrabber;
+    std::function<std::unique_ptr<platform::TScreenGrabber>()> MakeGrabber = [] {
+        return platform::CreateScreenGrabber();
+    };
     /// Makes the Print Screen hotkeys of tray mode.
     std::function<std::unique_ptr<platform::TGlobalHotkeys>()> MakeHotkeys = DesktopHotkeys;
     /// Whether a notification area exists.
     std::function<bool()> TrayAvailable = DesktopTrayAvailable;
     /// The hotkeys' grabs: 0 the desktop, 1 the active window with its frame, 2 its client area.
     std::function<TBitmap(int)> CaptureWindow = platform::CaptureWindow;
+    /// What the last CaptureWindow has to tell the user ("" when nothing).
+    std::function<std::string()> CaptureNote = platform::CaptureWindowNote;
     /// Called with each sniper window just before it is shown modally.
     std::function<void(QWidget&)> SniperOpened;
 };

@@ -47,7 +47,8 @@ void EndProgram(QWidget& window) {
 
 } // namespace
 
-void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward) {
+void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward,
+                           std::function<void(const std::string&)> onRequest) {
     if (!comeForward) {
         comeForward = [&window] {
             window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
@@ -60,9 +61,17 @@ void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward) {
     if (const int handle = platform::ActivationHandle(); handle >= 0) {
         auto* activation = new QSocketNotifier(handle, QSocketNotifier::Read, &window);
         QObject::connect(activation, &QSocketNotifier::activated, &window,
-                         [comeForward = std::move(comeForward)] {
-                             if (platform::TakeActivationRequests()) {
-                                 comeForward();
+                         [comeForward = std::move(comeForward), onRequest = std::move(onRequest)] {
+                             bool cameForward = false;
+                             for (const std::string& request : platform::TakeInstanceRequests()) {
+                                 if (request != "activate") {
+                                     if (onRequest) {
+                                         onRequest(request);
+                                     }
+                                 } else if (!cameForward) {
+                                     cameForward = true;
+                                     comeForward();
+                                 }
                              }
                          });
     }

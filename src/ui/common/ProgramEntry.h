@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QString;
 class QWidget;
@@ -14,8 +15,10 @@ namespace qv {
 /// closes every window of the program, modal ones included, and `window` normally, so
 /// everything a close saves is saved, and ends the program. Call once after showing it; the
 /// watchers live as children of the window. `comeForward`, when given, replaces the default
-/// bringing forward (the main window leaves tray mode that way).
-void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward = {});
+/// bringing forward (the main window leaves tray mode that way). `onRequest` receives every
+/// other request a later start sends (see SendInstanceRequest).
+void WatchInstanceRequests(QWidget& window, std::function<void()> comeForward = {},
+                           std::function<void(const std::string&)> onRequest = {});
 
 /// The start failed before any window existed (the instance guard could not be set up): shows
 /// `message`, the system's error text, in an error box titled `title`, also on standard error,

@@ -58,7 +58,8 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     , Button1(new QPushButton(QStringLiteral("Exit"), Panel1))
     , PanelCredits(new QFrame(Panel1))
     , Timer1(new QTimer(this))
-    , fGrabber(grabber ? std::move(grabber) : qv::platform::CreateScreenGrabber()) {
+    , fGrabber(grabber ? std::move(grabber)
+                       : qv::platform::CreateScreenGrabber(qv::platform::TGrabUse::LiveView)) {
     setObjectName(QStringLiteral("TForm1"));
     // Qt lets tool windows close without ending the program; this one is the program.
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -181,8 +182,8 @@ void TForm1::Magnify() {
     const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
     const qv::TDesktopLayout& desktop = Desktop();
     const qv::TDesktopPoint pointer = qv::DevicePointerPosition(desktop);
-    const qv::TMagnifierRect s = qv::MagnifierSourceRect(pointer.X, pointer.Y, half,
-                                                         qv::MagnifierBounds(desktop, pointer));
+    const qv::TMagnifierRect s =
+        qv::MagnifierSourceRect(pointer.X, pointer.Y, half, qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {
         return;
     }

@@ -1,0 +1,335 @@
+// The portal's request protocol: a method returns the path of a Request object at once; the
+// answer comes later as that object's Response signal. The portal drops a request whose caller
+// has left the bus, so the connection stays open until the answer or the deadline.
+#include "platform/linux/DesktopPortal.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+namespace qv::platform {
+
+namespace {
+
+constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr std::uint64_t kCallTimeoutUsec = 10'000'000;
+
+/// Owns an sd-bus object through its unref function.
+template <typename T, T* (*Unref)(T*)>
+struct TRef {
+    T* Data = nullptr;
+    TRef() = default;
+    ~TRef() { Unref(Data); }
+    TRef(const TRef&) = delete;
+    TRef& operator=(const TRef&) = delete;
+};
+using TMessage = TRef<sd_bus_message, sd_bus_message_unref>;
+using TSlot = TRef<sd_bus_slot, sd_bus_slot_unref>;
+
+struct TError {
+    sd_bus_error Data = SD_BUS_ERROR_NULL;
+    TError() = default;
+    ~TError() { sd_bus_error_free(&Data); }
+    TError(const TError&) = delete;
+    TError& operator=(const TError&) = delete;
+};
+
+TPortalAnswer AnswerOfError(const sd_bus_error& error, int code) {
+    const std::string name = error.name != nullptr ? error.name : "";
+    std::string detail = error.message != nullptr ? error.message : std::strerror(-code);
+    if (!name.empty()) {
+        detail = name + ": " + detail;
+    }
+    using enum TPortalAnswer::TKind;
+    for (const std::string_view missing :
+         {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.UnknownMethod",
+          "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.UnknownObject",
+          "org.freedesktop.DBus.Error.NameHasNoOwner"}) {
+        if (name == missing) {
+            return {NoPortal, detail};
+        }
+    }
+    if (name == "org.freedesktop.DBus.Error.NoReply" ||
+        name == "org.freedesktop.DBus.Error.Timeout" || code == -ETIMEDOUT) {
+        return {TimedOut, detail};
+    }
+    return {Failed, detail};
+}
+
+/// What the Response handler fills in.
+struct TPendingResponse {
+    bool Arrived = false;
+    std::uint32_t Code = 2;
+    int ReadStatus = 0;
+    const std::function<int(sd_bus_message*)>* ReadResults = nullptr;
+};
+
+int OnResponse(sd_bus_message* message, void* data, sd_bus_error* /*error*/) {
+    auto& pending = *static_cast<TPendingResponse*>(data);
+    pending.Arrived = true;
+    if (sd_bus_message_read(message, "u", &pending.Code) < 0) {
+        pending.Code = 2;
+        return 0;
+    }
+    if (pending.Code == 0 && pending.ReadResults != nullptr && *pending.ReadResults) {
+        pending.ReadStatus = (*pending.ReadResults)(message);
+    }
+    return 0;
+}
+
+/// ":1.42" becomes "1_42", as the portal spells the sender in request paths.
+std::string SenderToken(const char* uniqueName) {
+    std::string token = uniqueName != nullptr ? uniqueName : "";
+    if (!token.empty() && token.front() == ':') {
+        token.erase(0, 1);
+    }
+    for (char& c : token) {
+        if (c == '.') {
+            c = '_';
+        }
+    }
+    return token;
+}
+
+int FromHex(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+TDesktopPortal::TDesktopPortal() {
+    if (sd_bus_open_user(&fBus) < 0) {
+        fBus = nullptr;
+        return;
+    }
+    sd_bus_set_method_call_timeout(fBus, kCallTimeoutUsec);
+}
+
+TDesktopPortal::~TDesktopPortal() {
+    if (fBus != nullptr) {
+        sd_bus_flush_close_unref(fBus);
+    }
+}
+
+unsigned TDesktopPortal::InterfaceVersion(const std::string& interface) {
+    if (fBus == nullptr) {
+        return 0;
+    }
+    TError error;
+    std::uint32_t version = 0;
+    if (sd_bus_get_property_trivial(fBus, kPortalService, kPortalPath, interface.c_str(), "version",
+                                    &error.Data, 'u', &version) < 0) {
+        return 0;
+    }
+    return version;
+}
+
+TPortalAnswer TDesktopPortal::Call(const std::string& path, const std::string& interface,
+                                   const std::string& method,
+                                   const std::function<int(sd_bus_message*)>& appendArguments,
+                                   const std::function<int(sd_bus_message*)>& readReply) {
+    using enum TPortalAnswer::TKind;
+    if (fBus == nullptr) {
+        return {NoPortal, "no session bus"};
+    }
+    TMessage call;
+    int r = sd_bus_message_new_method_call(fBus, &call.Data, kPortalService, path.c_str(),
+                                           interface.c_str(), method.c_str());
+    if (r >= 0 && appendArguments) {
+        r = appendArguments(call.Data);
+    }
+    if (r < 0) {
+        return {Failed, std::strerror(-r)};
+    }
+    TError error;
+    TMessage reply;
+    r = sd_bus_call(fBus, call.Data, kCallTimeoutUsec, &error.Data, &reply.Data);
+    if (r < 0) {
+        return AnswerOfError(error.Data, r);
+    }
+    if (readReply && readReply(reply.Data) < 0) {
+        return {Failed, "unexpected reply to " + method};
+    }
+    return {Granted, {}};
+}
+
+TPortalAnswer TDesktopPortal::Request(const std::string& interface, const std::string& method,
+                                      const std::function<int(sd_bus_message*)>& appendArguments,
+                                      const std::function<int(sd_bus_message*)>& appendOptions,
+                                      const std::function<int(sd_bus_message*)>& readResults,
+                                      std::chrono::milliseconds deadline) {
+    using enum TPortalAnswer::TKind;
+    if (fBus == nullptr) {
+        return {NoPortal, "no session bus"};
+    }
+    const char* uniqueName = nullptr;
+    if (sd_bus_get_unique_name(fBus, &uniqueName) < 0) {
+        return {NoPortal, "no session bus"};
+    }
+    const std::string token =
+        "quorvane" + std::to_string(getpid()) + "_" + std::to_string(++fNextToken);
+    std::string requestPath =
+        std::string(kPortalPath) + "/request/" + SenderToken(uniqueName) + "/" + token;
+
+    // Listen before asking, so an answer that comes at once is not missed.
+    TPendingResponse pending;
+    pending.ReadResults = &readResults;
+    auto listen = [&](TSlot& slot, const std::string& path) {
+        return sd_bus_match_signal(fBus, &slot.Data, nullptr, path.c_str(),
+                                   "org.freedesktop.portal.Request", "Response", OnResponse,
+                                   &pending);
+    };
+    TSlot match;
+    if (const int r = listen(match, requestPath); r < 0) {
+        return {Failed, std::strerror(-r)};
+    }
+
+    TMessage call;
+    int r = sd_bus_message_new_method_call(fBus, &call.Data, kPortalService, kPortalPath,
+                                           interface.c_str(), method.c_str());
+    if (r >= 0 && appendArguments) {
+        r = appendArguments(call.Data);
+    }
+    if (r >= 0) {
+        r = sd_bus_message_open_container(call.Data, 'a', "{sv}");
+    }
+    if (r >= 0) {
+        r = sd_bus_message_append(call.Data, "{sv}", "handle_token", "s", token.c_str());
+    }
+    if (r >= 0 && appendOptions) {
+        r = appendOptions(call.Data);
+    }
+    if (r >= 0) {
+        r = sd_bus_message_close_container(call.Data);
+    }
+    if (r < 0) {
+        return {Failed, std::strerror(-r)};
+    }
+    TError error;
+    TMessage reply;
+    r = sd_bus_call(fBus, call.Data, kCallTimeoutUsec, &error.Data, &reply.Data);
+    if (r < 0) {
+        return AnswerOfError(error.Data, r);
+    }
+    const char* handle = nullptr;
+    if (sd_bus_message_read(reply.Data, "o", &handle) >= 0 && handle != nullptr &&
+        requestPath != handle) {
+        // Portals before version 0.9 choose the path themselves.
+        requestPath = handle;
+        TSlot other;
+        if (listen(other, requestPath) >= 0) {
+            std::swap(match.Data, other.Data);
+        }
+    }
+
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!pending.Arrived) {
+        r = sd_bus_process(fBus, nullptr);
+        if (r < 0) {
+            return {NoPortal, std::string("the session bus closed: ") + std::strerror(-r)};
+        }
+        if (r > 0) {
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            // Withdraw the request, so a late dialog does not pop up for nothing.
+            sd_bus_call_method_async(fBus, nullptr, kPortalService, requestPath.c_str(),
+                                     "org.freedesktop.portal.Request", "Close", nullptr, nullptr,
+                                     "");
+            sd_bus_flush(fBus);
+            return {TimedOut, {}};
+        }
+        sd_bus_wait(fBus, static_cast<std::uint64_t>(left.count()));
+    }
+    if (pending.Code != 0) {
+        return {Refused, pending.Code == 1 ? "cancelled" : "refused"};
+    }
+    if (pending.ReadStatus < 0) {
+        return {Failed, "unexpected results from " + method};
+    }
+    return {Granted, {}};
+}
+
+int ReadDictionary(sd_bus_message* message,
+                   const std::function<int(const std::string&, sd_bus_message*)>& entry) {
+    int r = sd_bus_message_enter_container(message, 'a', "{sv}");
+    if (r < 0) {
+        return r;
+    }
+    while ((r = sd_bus_message_enter_container(message, 'e', "sv")) > 0) {
+        const char* key = nullptr;
+        r = sd_bus_message_read(message, "s", &key);
+        if (r < 0) {
+            return r;
+        }
+        r = entry(key, message);
+        if (r < 0) {
+            return r;
+        }
+        r = sd_bus_message_exit_container(message);
+        if (r < 0) {
+            return r;
+        }
+    }
+    if (r < 0) {
+        return r;
+    }
+    return sd_bus_message_exit_container(message);
+}
+
+int ReadStringVariant(sd_bus_message* message, std::string& into) {
+    char type = 0;
+    const char* contents = nullptr;
+    int r = sd_bus_message_peek_type(message, &type, &contents);
+    if (r < 0) {
+        return r;
+    }
+    if (type == 'v' && contents != nullptr && std::string_view(contents) == "s") {
+        const char* text = nullptr;
+        r = sd_bus_message_read(message, "v", "s", &text);
+        if (r >= 0 && text != nullptr) {
+            into = text;
+        }
+        return r;
+    }
+    return sd_bus_message_skip(message, "v");
+}
+
+std::string LocalPathOfUri(const std::string& uri) {
+    constexpr std::string_view scheme = "file://";
+    if (uri.compare(0, scheme.size(), scheme) != 0) {
+        return {};
+    }
+    std::string path;
+    for (std::size_t i = scheme.size(); i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() && FromHex(uri[i + 1]) >= 0 &&
+            FromHex(uri[i + 2]) >= 0) {
+            path += static_cast<char>(FromHex(uri[i + 1]) * 16 + FromHex(uri[i + 2]));
+            i += 2;
+        } else {
+            path += uri[i];
+        }
+    }
+    // "file://host/path": only this machine's files can be read.
+    if (path.empty() || path.front() != '/') {
+        return {};
+    }
+    return path;
+}
+
+} // namespace qv::platform
