@@ -121,6 +121,7 @@ TModalResult TTranslucentWindow::ShowModal() {
     const QRect screen = home->geometry();
     move(screen.left() + (screen.width() - width()) / 2,
          screen.top() + (screen.height() - height()) / 2);
+    AfterPlacing();
     fOwnGeometry = geometry();
     fResult = TModalResult::None;
     setWindowModality(Qt::ApplicationModal);

@@ -171,7 +171,9 @@ TEST_F(ScreensE2eTest, IconSniperGivesAnNByNPhotographOnEveryMonitor) {
             ASSERT_TRUE(e2e::WaitFor([&] { return icon.HasPicture() && !icon.Moving(); }));
             beneath = ServerClientRect(icon, monitor.Scale, QSize(32, 32));
             EXPECT_EQ(icon.DeviceClientRect(), beneath);
-            icon.activateWindow();
+            // Without a window manager the focus is set directly (the toolkit's request can lose
+            // to an older focus time).
+            ASSERT_TRUE(e2e::XDoTool({"windowfocus", "--sync", QString::number(icon.winId())}));
             ASSERT_TRUE(e2e::WaitFor([&] { return icon.isActiveWindow(); }));
             ASSERT_TRUE(e2e::XDoTool({"key", "space"}));
             EXPECT_TRUE(e2e::WaitFor([&] { return form->Document().Current().Width() == 32; }));
