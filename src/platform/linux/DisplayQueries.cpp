@@ -53,8 +53,8 @@ bool HasMonitors(xcb_connection_t* connection) {
     }
     const TReply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
         connection, xcb_randr_query_version(connection, 1, 5), nullptr));
-    return version != nullptr &&
-           (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 5));
+    return version != nullptr && (version->major_version > 1 ||
+                                  (version->major_version == 1 && version->minor_version >= 5));
 }
 
 } // namespace
@@ -73,8 +73,8 @@ std::vector<TMonitorRect> DeviceMonitors() {
     }
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it)) {
-        monitors.push_back({{it.data->x, it.data->y, it.data->width, it.data->height},
-                            it.data->primary != 0});
+        monitors.push_back(
+            {{it.data->x, it.data->y, it.data->width, it.data->height}, it.data->primary != 0});
     }
     return monitors;
 }
@@ -125,8 +125,7 @@ bool WindowOffScreen(TWindowHandle window) {
     // makes the window unviewable too.
     const TReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         display.Connection,
-        xcb_get_window_attributes(display.Connection, static_cast<xcb_window_t>(window)),
-        nullptr));
+        xcb_get_window_attributes(display.Connection, static_cast<xcb_window_t>(window)), nullptr));
     return attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE;
 }
 

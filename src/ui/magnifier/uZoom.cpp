@@ -181,8 +181,8 @@ void TForm1::Magnify() {
     const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
     const qv::TDesktopLayout& desktop = Desktop();
     const qv::TDesktopPoint pointer = qv::DevicePointerPosition(desktop);
-    const qv::TMagnifierRect s = qv::MagnifierSourceRect(pointer.X, pointer.Y, half,
-                                                         qv::MagnifierBounds(desktop, pointer));
+    const qv::TMagnifierRect s =
+        qv::MagnifierSourceRect(pointer.X, pointer.Y, half, qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {
         return;
     }

@@ -64,10 +64,14 @@ TEST(TDesktopLayout, WindowPartsMapToTheDevicePixelsBeneathThem) {
     };
     const TCase cases[] = {
         {"unscaled primary", {300, 200, 210, 220}, {5, 5, 200, 210}, {305, 205, 200, 210}},
-        {"125 % with negative coordinates", {-1000, -300, 170, 178}, {5, 5, 160, 168},
+        {"125 % with negative coordinates",
+         {-1000, -300, 170, 178},
+         {5, 5, 160, 168},
          // origin (-1280 + 350, -400 + 125); the part's edges 6.25 -> 6 and 206.25 -> 206
          {-930 + 6, -275 + 6, 200, 210}},
-        {"200 % away from the origin", {2000, 700, 110, 115}, {5, 5, 100, 105},
+        {"200 % away from the origin",
+         {2000, 700, 110, 115},
+         {5, 5, 100, 105},
          {1920 + 160 + 10, 600 + 200 + 10, 200, 210}},
         {"centre decides the monitor", {1900, 100, 60, 60}, {0, 0, 60, 60}, {1900, 100, 60, 60}},
     };
@@ -120,7 +124,8 @@ TEST(MagnifierBounds, OneScreenKeepsTheDesignedRuleSeveralUseTheMonitorUnderTheP
 TEST(MagnifierSourceRect, BlockNearTheEdgesOfANegativeMonitorStaysOnIt) {
     const TMagnifierRect bounds{-1280, -400, 0, 600};
     const TMagnifierHalfSize half{81, 64};
-    EXPECT_EQ(MagnifierSourceRect(-1280, -400, half, bounds), (TMagnifierRect{-1280, -400, -1118, -272}));
+    EXPECT_EQ(MagnifierSourceRect(-1280, -400, half, bounds),
+              (TMagnifierRect{-1280, -400, -1118, -272}));
     EXPECT_EQ(MagnifierSourceRect(-1, 599, half, bounds), (TMagnifierRect{-162, 472, 0, 600}));
     EXPECT_EQ(MagnifierSourceRect(-600, 100, half, bounds), (TMagnifierRect{-681, 36, -519, 164}));
 }

@@ -61,8 +61,8 @@ std::vector<TDeclaredMonitor> DeclaredLayout() {
         TDeclaredMonitor monitor;
         monitor.Primary = parts[0].endsWith('*');
         monitor.Name = monitor.Primary ? parts[0].chopped(1) : parts[0];
-        monitor.Device = QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(),
-                               numbers[3].toInt());
+        monitor.Device =
+            QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
         monitor.Scale = numbers[4].toDouble();
         monitors.push_back(monitor);
     }
@@ -75,8 +75,8 @@ bool PaintKnownPictureOnRoot() {
     const int width = screen->width_in_pixels;
     const int height = screen->height_in_pixels;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height));
+    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
     constexpr int StripRows = 32;
@@ -89,11 +89,12 @@ bool PaintKnownPictureOnRoot() {
                     KnownColourAt(x, top + y) & 0xFFFFFFu;
             }
         }
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0,
-                      screen->root_depth,
-                      static_cast<std::uint32_t>(static_cast<std::size_t>(rows) * std::size_t(width) * 4),
-                      reinterpret_cast<const std::uint8_t*>(strip.data()));
+        xcb_put_image(
+            c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(width),
+            static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0,
+            screen->root_depth,
+            static_cast<std::uint32_t>(static_cast<std::size_t>(rows) * std::size_t(width) * 4),
+            reinterpret_cast<const std::uint8_t*>(strip.data()));
     }
     xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
@@ -119,7 +120,7 @@ void MovePointerToDevice(int x, int y) {
     QTest::qWait(30);
 }
 
-void DragOnDevice(QPoint from, QPoint by) {
+void PressAndMove(QPoint from, QPoint by) {
     xcb_connection_t* c = Connection();
     MovePointerToDevice(from.x(), from.y());
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -129,8 +130,17 @@ void DragOnDevice(QPoint from, QPoint by) {
         const QPoint at = from + by * step / 4;
         MovePointerToDevice(at.x(), at.y());
     }
+}
+
+void ReleaseButton() {
+    xcb_connection_t* c = Connection();
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     Sync();
+}
+
+void DragOnDevice(QPoint from, QPoint by) {
+    PressAndMove(from, by);
+    ReleaseButton();
 }
 
 } // namespace qv::e2e

@@ -29,9 +29,13 @@ bool PaintKnownPictureOnRoot();
 /// The device position of a window's top-left corner as the X server has it.
 QPoint ServerOrigin(std::uintptr_t window);
 
-/// Moves the pointer to device position (x, y) through XTest (press = also press and release
-/// the left button on the way: not used here) and waits until the server has it.
+/// Moves the pointer to device position (x, y) through XTest and waits until the server has it.
 void MovePointerToDevice(int x, int y);
+
+/// Presses the left button at device point `from` and moves it by `by` in small steps, without
+/// releasing it; ReleaseButton ends the drag.
+void PressAndMove(QPoint from, QPoint by);
+void ReleaseButton();
 
 /// Drags with the left button from device point `from` by `by` in small steps through XTest.
 void DragOnDevice(QPoint from, QPoint by);

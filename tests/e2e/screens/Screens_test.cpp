@@ -8,9 +8,9 @@
 #include "support/KnownPictureWindow.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
-#include "ui/common/BitmapImage.h"
 #include "ui/capture/icoTranslucent.h"
 #include "ui/capture/pasTranslucent.h"
+#include "ui/common/BitmapImage.h"
 #include "ui/magnifier/uZoom.h"
 #include "ui/widgets/TAlignEdit.h"
 #include "ui/widgets/TColorPalette.h"
@@ -67,8 +67,8 @@ QRect ServerClientRect(const TTranslucentWindow& window, double scale, QSize pic
 
 /// The middle of a window in device pixels, where a drag by the picture starts.
 QPoint ServerCentre(const QWidget& window, double scale) {
-    return e2e::ServerOrigin(window.winId()) +
-           QPoint(e2e::RoundUp(window.width() * scale / 2), e2e::RoundUp(window.height() * scale / 2));
+    return e2e::ServerOrigin(window.winId()) + QPoint(e2e::RoundUp(window.width() * scale / 2),
+                                                      e2e::RoundUp(window.height() * scale / 2));
 }
 
 TBitmap Tinted(TBitmap picture, const TGlassSettings& glass) {
@@ -147,7 +147,8 @@ TEST_F(ScreensE2eTest, SniperPhotographsTheDevicePixelsUnderItsClientAreaOnEvery
                 EXPECT_TRUE(monitor.Device.contains(beneath));
                 EXPECT_EQ(sniper.DeviceClientRect(), beneath);
                 const TBitmap known = e2e::KnownPicture(beneath);
-                EXPECT_TRUE(test::SameBitmap(tinted ? Tinted(known, glass) : known, sniper.Picture()));
+                EXPECT_TRUE(
+                    test::SameBitmap(tinted ? Tinted(known, glass) : known, sniper.Picture()));
                 EXPECT_EQ(sniper.Label2->text(), "200 ");
                 captured = sniper.Picture();
                 sniper.BitBtn1->click();
@@ -183,6 +184,38 @@ TEST_F(ScreensE2eTest, IconSniperGivesAnNByNPhotographOnEveryMonitor) {
         ASSERT_EQ(current.Width(), 32);
         ASSERT_EQ(current.Height(), 32);
         EXPECT_TRUE(test::SameBitmap(e2e::KnownPicture(beneath), current));
+    }
+}
+
+TEST_F(ScreensE2eTest, WithoutACompositorAMovingSniperShowsTheScreenThroughItsClientArea) {
+    // Xvfb runs no compositing manager: whole-window opacity shows nothing there.
+    for (const TDeclaredMonitor& monitor : Monitors) {
+        SCOPED_TRACE(NameOf(monitor));
+        auto form = FormOn(monitor);
+        form->AlignEditW->setText(QStringLiteral("200"));
+        form->AlignEditH->setText(QStringLiteral("150"));
+        WhenOpened<TfrmTranslucent>(*form, [&](TfrmTranslucent& sniper) {
+            e2e::PressAndMove(ServerCentre(sniper, monitor.Scale), QPoint(-31, 17));
+            ASSERT_TRUE(e2e::WaitFor([&] { return sniper.Moving(); }));
+            // The middle of the client area (clear of the buttons and read-outs) shows the
+            // screen beneath; the read-outs stay.
+            const QRect client = ServerClientRect(sniper, monitor.Scale, QSize(200, 150));
+            const QRect middle(client.x() + 60, client.y() + 40, 80, 50);
+            EXPECT_TRUE(e2e::WaitUntilShown(middle));
+            auto grabber = platform::CreateScreenGrabber();
+            const QPoint inside = sniper.Label1->mapTo(&sniper, QPoint(2, 2));
+            const QPoint label = e2e::ServerOrigin(sniper.winId()) +
+                                 QPoint(e2e::RoundUp(inside.x() * monitor.Scale),
+                                        e2e::RoundUp(inside.y() * monitor.Scale));
+            TBitmap readout;
+            ASSERT_TRUE(grabber->Grab({label.x(), label.y(), 8, 8}, readout));
+            EXPECT_FALSE(readout == e2e::KnownPicture(QRect(label, QSize(8, 8))));
+            e2e::ReleaseButton();
+            ASSERT_TRUE(e2e::WaitFor([&] { return sniper.HasPicture() && !sniper.Moving(); }));
+            // At rest the whole window is back: the photograph fills the client area.
+            EXPECT_TRUE(sniper.mask().isEmpty());
+        });
+        form->ButtonGoClick();
     }
 }
 
@@ -223,8 +256,12 @@ TEST_F(ScreensE2eTest, MagnifierShowsTheBlockAroundThePointerOnEveryMonitorNearE
         ASSERT_TRUE(e2e::WaitFor([&] { return magnifier.screen() == ScreenOf(home); }));
         const QSize view(e2e::RoundUp(324 * home.Scale), e2e::RoundUp(257 * home.Scale));
         const QRect d = monitor.Device;
-        const QPoint points[] = {d.center(), d.topLeft(), d.topRight(), d.bottomLeft(),
-                                 d.bottomRight(), QPoint(d.left() + 3, d.center().y()),
+        const QPoint points[] = {d.center(),
+                                 d.topLeft(),
+                                 d.topRight(),
+                                 d.bottomLeft(),
+                                 d.bottomRight(),
+                                 QPoint(d.left() + 3, d.center().y()),
                                  QPoint(d.center().x(), d.bottom() - 2)};
         for (const int position : {1, 8}) {
             magnifier.Slider->SetPosition(position);
@@ -252,10 +289,10 @@ TEST_F(ScreensE2eTest, MagnifierShowsTheBlockAroundThePointerOnEveryMonitorNearE
                         const int x = i % expected.width();
                         const int y = i / expected.width();
                         if (seen.isNull() || seen.pixel(x, y) != expected.pixel(x, y)) {
-                            ADD_FAILURE() << "first wrong pixel at (" << x << ", " << y
-                                          << "): " << std::hex
-                                          << (seen.isNull() ? 0u : seen.pixel(x, y))
-                                          << " instead of " << expected.pixel(x, y);
+                            ADD_FAILURE()
+                                << "first wrong pixel at (" << x << ", " << y << "): " << std::hex
+                                << (seen.isNull() ? 0u : seen.pixel(x, y)) << " instead of "
+                                << expected.pixel(x, y);
                             break;
                         }
                     }
