@@ -127,10 +127,15 @@ TEST_F(CaptureTest, SizeFieldsFollowTheScreenRule) {
         form->AlignEditW->setText(c.Width);
         form->AlignEditH->setText(c.Height);
         QSize seen;
-        WhenOpened<TfrmTranslucent>(*form,
-                                    [&](TfrmTranslucent& sniper) { seen = sniper.ClientSize(); });
+        QSize picture;
+        WhenOpened<TfrmTranslucent>(*form, [&](TfrmTranslucent& sniper) {
+            seen = sniper.ClientSize();
+            picture = sniper.DeviceClientRect().size();
+        });
         form->ButtonGoClick();
         EXPECT_EQ(seen, c.Expected) << c.Name;
+        // Unscaled, the photograph is the client area, also where the limits overrode the size.
+        EXPECT_EQ(picture, c.Expected) << c.Name;
     }
 }
 

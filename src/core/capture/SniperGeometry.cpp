@@ -3,7 +3,6 @@
 #include "core/base/StrToInt.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qv {
 
@@ -103,13 +102,6 @@ TWindowRect DragRect(const TWindowRect& start, unsigned edges, int dx, int dy,
         rect.Top = start.Bottom() - rect.Height;
     }
     return rect;
-}
-
-TWindowRect ToDevicePixels(const TWindowRect& logical, double ratio) noexcept {
-    const auto scale = [ratio](int value) { return static_cast<int>(std::lround(value * ratio)); };
-    const int left = scale(logical.Left);
-    const int top = scale(logical.Top);
-    return {left, top, scale(logical.Right()) - left, scale(logical.Bottom()) - top};
 }
 
 } // namespace qv

@@ -98,10 +98,6 @@ TWindowRect DragRect(const TWindowRect& start, unsigned edges, int dx, int dy,
 /// limit theirs.
 int ClampExtent(int extent, int minimum, int maximum) noexcept;
 
-/// Scales a rectangle of logical pixels to device pixels, edge by edge, so neighbouring
-/// rectangles stay adjacent.
-TWindowRect ToDevicePixels(const TWindowRect& logical, double ratio) noexcept;
-
 /// Timer2's tick: the counter of ticks since the last arrow key, 1 again after 250.
 constexpr int NextSettleTicks(int settleTicks) noexcept {
     return settleTicks >= 250 ? 1 : settleTicks + 1;

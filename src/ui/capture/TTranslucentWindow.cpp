@@ -97,8 +97,11 @@ void TTranslucentWindow::SetHomeScreen(QScreen* screen) {
 
 void TTranslucentWindow::SetPictureSize(int width, int height) {
     const TMonitor home{{0, 0, 1, 1}, fHomeScale, true};
-    SetClientSize(home.ToLogicalExtent(width), home.ToLogicalExtent(height));
-    fPictureSize = QSize(width, height);
+    const QSize logical(home.ToLogicalExtent(width), home.ToLogicalExtent(height));
+    SetClientSize(logical.width(), logical.height());
+    // A size the limits changed is no longer the one asked for.
+    const bool kept = ClientSize() == logical && width > 0 && height > 0;
+    fPictureSize = kept ? QSize(width, height) : QSize();
     fPictureLogical = ClientSize();
     fPictureScale = fHomeScale;
 }
@@ -123,6 +126,7 @@ TModalResult TTranslucentWindow::ShowModal() {
     const QRect screen = home->geometry();
     move(screen.left() + (screen.width() - width()) / 2,
          screen.top() + (screen.height() - height()) / 2);
+    AfterPlacing();
     fOwnGeometry = geometry();
     fResult = TModalResult::None;
     setWindowModality(Qt::ApplicationModal);

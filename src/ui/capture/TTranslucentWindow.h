@@ -114,6 +114,8 @@ protected:
     [[nodiscard]] TWindowRect OuterRect() const;
     /// Called after every photograph taken at the end of a move.
     virtual void AfterPhotograph() {}
+    /// Called once the window has its place on its home screen, before it shows.
+    virtual void AfterPlacing() {}
     /// What stays of the window while it moves where whole-window opacity does not show
     /// through (no compositor): the frame, plus what a window adds (window coordinates).
     [[nodiscard]] virtual QRegion MovingShape() const;

@@ -53,6 +53,8 @@ public:
 
 protected:
     void AfterPhotograph() override { RefreshReadouts(); }
+    /// The read-outs give the photograph's size, which depends on the screen's scale.
+    void AfterPlacing() override { RefreshReadouts(); }
     [[nodiscard]] QRegion MovingShape() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -154,14 +154,6 @@ TEST(DragRect, KeepsTheOppositeEdgesAndTheLimits) {
     }
 }
 
-TEST(ToDevicePixels, ScalesEdgesSoNeighboursStayAdjacent) {
-    EXPECT_EQ(ToDevicePixels({10, 20, 30, 40}, 1.0), (TWindowRect{10, 20, 30, 40}));
-    EXPECT_EQ(ToDevicePixels({10, 20, 30, 40}, 2.0), (TWindowRect{20, 40, 60, 80}));
-    const TWindowRect left = ToDevicePixels({0, 0, 3, 3}, 1.5);
-    const TWindowRect right = ToDevicePixels({3, 0, 3, 3}, 1.5);
-    EXPECT_EQ(left.Right(), right.Left);
-}
-
 TEST(SettleTicks, CountsWrapsAndDecides) {
     EXPECT_EQ(NextSettleTicks(0), 1);
     EXPECT_EQ(NextSettleTicks(249), 250);
