@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace qv {
 namespace {
@@ -65,31 +66,50 @@ double TileDifference(const QImage& a, const QImage& b, int left, int top) {
     return sum / (3.0 * (right - left) * (bottom - top));
 }
 
+// Tiles whose mean difference passes the bound; the first few are described in `report`.
+int DifferingTiles(const QImage& shot, const QImage& expected, std::string& report) {
+    int differing = 0;
+    for (int top = 0; top < shot.height(); top += Tile) {
+        for (int left = 0; left < shot.width(); left += Tile) {
+            const double difference = TileDifference(shot, expected, left, top);
+            if (difference > 10.0 && ++differing <= 5) {
+                report += "\n  the tile at (" + std::to_string(left) + ", " + std::to_string(top) +
+                          "): mean difference " + std::to_string(difference);
+            }
+        }
+    }
+    return differing;
+}
+
 // Compared tile by tile, so that a missing control (a 111 x 32 button covers whole tiles) fails
-// even where the mean over the whole window would hide it; the bound per tile leaves room for
-// fonts that render a little differently between machines.
-void CompareWithFixture(const QImage& shot, const char* name) {
+// even where the mean over the whole window would hide it (a missing Start button gives ten
+// tiles from 12 to 28); the bound per tile leaves room for
+// fonts that render a little differently between machines. The window is photographed until it
+// matches or five seconds have passed: the server may still be resizing or painting it.
+void CompareWithFixture(QWidget& window, const char* name) {
     const std::string path = std::string(QV_TEST_DATA) + "/" + name;
     if (std::getenv("QV_UPDATE_FIXTURES") != nullptr) {
-        SavePictureFile(QImageToBitmap(shot), path, TPictureFormat::Png);
+        SavePictureFile(QImageToBitmap(Photograph(window)), path, TPictureFormat::Png);
         return;
     }
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     const QImage expected =
         BitmapToQImage(LoadPictureFile(path)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shot.size(), expected.size()) << name;
+    QImage shot;
     int differing = 0;
-    for (int top = 0; top < shot.height(); top += Tile) {
-        for (int left = 0; left < shot.width(); left += Tile) {
-            const double difference = TileDifference(shot, expected, left, top);
-            if (difference > 24.0 && ++differing <= 5) {
-                ADD_FAILURE() << name << ": the tile at (" << left << ", " << top
-                              << ") looks different from the kept picture (mean difference "
-                              << difference << ")";
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << name << ": tiles that look different";
+    std::string report;
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = Grab(window);
+            report.clear();
+            differing =
+                shot.size() == expected.size() ? DifferingTiles(shot, expected, report) : -1;
+            return differing == 0;
+        },
+        5000);
+    ASSERT_EQ(shot.size(), expected.size()) << name;
+    EXPECT_EQ(differing, 0) << name << ": tiles that look different from the kept picture"
+                            << report;
 }
 
 class MainWindowLook : public ::testing::Test {
@@ -107,15 +127,13 @@ TEST_F(MainWindowLook, CollapsedAndFullAsDesigned) {
     TForm1 form({Folder.File("quorvane")}, Services);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const QImage collapsed = Photograph(form);
-    EXPECT_EQ(collapsed.size(), QSize(151, 469));
-    CompareWithFixture(collapsed, "main-window-collapsed.png");
+    EXPECT_EQ(form.size(), QSize(151, 469));
+    CompareWithFixture(form, "main-window-collapsed.png");
 
     form.ButtonOpenFull->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.width() == 744; }, 5000));
-    const QImage full = Photograph(form);
-    EXPECT_EQ(full.size(), QSize(744, 469));
-    CompareWithFixture(full, "main-window-full.png");
+    EXPECT_EQ(form.size(), QSize(744, 469));
+    CompareWithFixture(form, "main-window-full.png");
 }
 
 } // namespace

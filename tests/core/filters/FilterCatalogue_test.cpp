@@ -160,10 +160,11 @@ TBitmap StepEdge(TSide bright) {
     return picture;
 }
 
-int Brightest(const TBitmap& picture) {
+// The brightest red value, leaving out `margin` pixels along every border.
+int Brightest(const TBitmap& picture, int margin = 0) {
     int brightest = 0;
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
+    for (int y = margin; y < picture.Height() - margin; ++y) {
+        for (int x = margin; x < picture.Width() - margin; ++x) {
             brightest = std::max(brightest, test::PixelOf(picture, x, y).R);
         }
     }
@@ -201,7 +202,8 @@ TEST(FilterCatalogue, DirectionalKernelsAnswerTheEdgeOfTheirDirectionOnly) {
     }
 }
 
-// The line masks: a one-pixel line across the picture lights the mask of its direction only.
+// The line masks: a one-pixel line across the picture lights the mask of its direction only
+// (away from the borders, where the line's ends are seen as ends).
 TEST(FilterCatalogue, LineMasksAnswerLinesOfTheirDirectionOnly) {
     TBitmap vertical = test::Flat(7, 7, 0, 0, 0);
     TBitmap horizontal = test::Flat(7, 7, 0, 0, 0);
@@ -211,10 +213,10 @@ TEST(FilterCatalogue, LineMasksAnswerLinesOfTheirDirectionOnly) {
     }
     TLineMaskVerticalFilter verticalMask;
     TLineMaskHorizontalFilter horizontalMask;
-    EXPECT_EQ(Brightest(test::Filtered(verticalMask, vertical)), 255);
-    EXPECT_EQ(Brightest(test::Filtered(verticalMask, horizontal)), 0);
-    EXPECT_EQ(Brightest(test::Filtered(horizontalMask, horizontal)), 255);
-    EXPECT_EQ(Brightest(test::Filtered(horizontalMask, vertical)), 0);
+    EXPECT_EQ(Brightest(test::Filtered(verticalMask, vertical), 1), 255);
+    EXPECT_EQ(Brightest(test::Filtered(verticalMask, horizontal), 1), 0);
+    EXPECT_EQ(Brightest(test::Filtered(horizontalMask, horizontal), 1), 255);
+    EXPECT_EQ(Brightest(test::Filtered(horizontalMask, vertical), 1), 0);
 }
 
 TEST(TGaussianBlurFilter, StatedKernelsForRadii) {
