@@ -1,4 +1,5 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 toolchain:
+#   cmake --preset windows   (what scripts/windows-check uses; it also builds googletest first)
 #   cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQV_BUILD_UI=OFF
 # The POSIX-threads flavour of the compiler gives the full C++ thread library; everything is
 # linked statically, so the programs run without the toolchain's DLLs beside them.

@@ -1,4 +1,5 @@
-// Reading inputs and writing outputs of the picture commands.
+// Reading inputs and writing outputs of the picture commands. Paths arrive as the command line's
+// UTF-8 text and become paths here, once.
 #pragma once
 
 #include "core/image/PictureFile.h"

@@ -1,5 +1,6 @@
 // quorvane-cli effect NAME [AMOUNT] IN OUT [--light TCOLOR] [--dark TCOLOR]
 // quorvane-cli script SCRIPT IN OUT
+#include "CliArguments.h"
 #include "CliCommand.h"
 #include "CliPictures.h"
 #include "core/base/StrToInt.h"
@@ -30,7 +31,7 @@ std::int32_t IntegerArgument(const std::string& text, const std::string& what) {
 
 // Refuses an output name whose extension names no format before any work is done.
 void CheckOutputName(const std::string& path) {
-    if (!FormatFromExtension(path)) {
+    if (!FormatFromExtension(PathArgument(path))) {
         throw EUsage("the output's extension must be jpg, jpeg, png or bmp: " + path);
     }
 }
@@ -71,7 +72,7 @@ int RunScriptCommand(const std::vector<std::string>& arguments) {
     args.ExpectPositional(3, 3);
     const auto& positional = args.Positional();
     CheckOutputName(positional[2]);
-    const std::vector<std::string> lines = ReadScriptFile(positional[0]);
+    const std::vector<std::string> lines = ReadScriptFile(PathArgument(positional[0]));
     TBitmap picture = LoadInput(positional[1]);
     TScriptCallbacks callbacks;
     // Each line is printed as it is read, so a failing run shows how far it came.

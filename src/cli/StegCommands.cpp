@@ -1,6 +1,7 @@
 // quorvane-cli hide, reveal, encode, decode and private-key: the steganography commands.
 #include "core/steg/StegCommands.h"
 
+#include "CliArguments.h"
 #include "CliCommand.h"
 #include "CliPictures.h"
 #include "core/base/Exception.h"
@@ -27,8 +28,6 @@
 
 namespace qv::cli {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const KeyHelp =
     "\n      The key comes from the command line, from --key-file F (- reads standard input) or,"
@@ -105,9 +104,10 @@ void DropLineBreak(std::string& text) {
 
 void ReadKeyFile(const std::string& name, std::string& text) {
     if (name == "-") {
+        ReadStandardInputAsBytes();
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        auto bytes = ReadFileBytes(name);
+        auto bytes = ReadFileBytes(PathArgument(name));
         text.assign(bytes.begin(), bytes.end());
         SecureWipe(bytes.data(), bytes.size());
     }
@@ -158,7 +158,7 @@ int BitsOption(const TCliArgs& args) {
 
 /// The bitmap outputs are always Windows bitmaps; another extension would mislabel the file.
 void ExpectBitmapName(const std::string& path) {
-    std::string extension = fs::path(path).extension().string();
+    std::string extension = PathText(PathArgument(path).extension());
     for (char& c : extension) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
@@ -186,14 +186,15 @@ int RunHide(const std::vector<std::string>& arguments) {
     }
     const auto& files = args.Positional();
     ExpectBitmapName(files[2]);
-    HideFileInBitmap(files[0], files[1], files[2], BitsOption(args));
+    HideFileInBitmap(PathArgument(files[0]), PathArgument(files[1]), PathArgument(files[2]),
+                     BitsOption(args));
     return 0;
 }
 
 int RunReveal(const std::vector<std::string>& arguments) {
     const TCliArgs args(arguments, {});
     args.ExpectPositional(2, 2);
-    RevealFileFromBitmap(args.Positional()[0], args.Positional()[1]);
+    RevealFileFromBitmap(PathArgument(args.Positional()[0]), PathArgument(args.Positional()[1]));
     return 0;
 }
 
@@ -206,7 +207,8 @@ int RunEncode(const std::vector<std::string>& arguments) {
     TWipedText<std::u16string> key;
     key.Value = ReadKey(args, "public-key", "Public key");
     ThrowUnlessSucceeded(CheckPublicKey(key.Value));
-    ThrowUnlessSucceeded(EncodeToFile(files[0], LoadInput(files[1]), key.Value, bits, files[2]));
+    ThrowUnlessSucceeded(EncodeToFile(PathArgument(files[0]), LoadInput(files[1]), key.Value, bits,
+                                      PathArgument(files[2])));
     return 0;
 }
 
@@ -216,7 +218,7 @@ int RunDecode(const std::vector<std::string>& arguments) {
     TWipedText<std::u16string> key;
     key.Value = ReadKey(args, "private-key", "Private key");
     const auto& files = args.Positional();
-    ThrowUnlessSucceeded(DecodeToFile(files[0], key.Value, files[1]));
+    ThrowUnlessSucceeded(DecodeToFile(PathArgument(files[0]), key.Value, PathArgument(files[1])));
     return 0;
 }
 

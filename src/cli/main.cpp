@@ -1,4 +1,5 @@
 // quorvane-cli: batch work on pictures with the same core as the program.
+#include "CliArguments.h"
 #include "CliCommand.h"
 #include "core/base/Exception.h"
 #include "platform/LargePages.h"
@@ -27,7 +28,13 @@ void PrintHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
     qv::platform::UseLargePagesForPictures();
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments;
+    try {
+        arguments = qv::cli::ProgramArguments(argc, argv);
+    } catch (const qv::Exception& error) {
+        std::cerr << "quorvane-cli: an argument is not valid text: " << error.what() << "\n";
+        return 2;
+    }
     if (arguments.empty()) {
         PrintHelp(std::cerr);
         return 2;

@@ -16,10 +16,10 @@ std::string UniqueKey() {
 }
 
 // Runs the guard in a child process, which is what a second start is. Exit code 1 = refused.
-int StartInChild(const std::string& key, bool crashWhileRunning = false) {
+int StartInChild(const std::string& key, bool crashWhileRunning = false, int maxInstances = 1) {
     const pid_t pid = fork();
     if (pid == 0) {
-        const bool refused = CheckPreviousInstance(0, 1, key);
+        const bool refused = CheckPreviousInstance(0, maxInstances, key);
         if (crashWhileRunning && !refused) {
             std::raise(SIGKILL);
         }
@@ -54,12 +54,17 @@ TEST(CheckPreviousInstance, AdmitsUpToMaxInstances) {
     ASSERT_FALSE(CheckPreviousInstance(0, 2, key));
     const pid_t pid = fork();
     if (pid == 0) {
-        // Second of two places: admitted; a third start from here would be refused.
-        const bool second = CheckPreviousInstance(0, 2, key);
-        _exit(second ? 1 : 0);
+        // The second of two places is admitted; while it is held, a third start is refused.
+        if (CheckPreviousInstance(0, 2, key)) {
+            _exit(1);
+        }
+        _exit(StartInChild(key, false, 2) == 1 ? 0 : 2);
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the second start was refused";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the third start was admitted";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ReleaseInstance();
 }

@@ -15,7 +15,7 @@ constexpr std::array<std::uint8_t, 128> MakeDecodeTable() {
     std::array<std::uint8_t, 128> table{};
     table.fill(kInvalid);
     for (std::uint8_t i = 0; i < 64; ++i) {
-        table[static_cast<std::size_t>(kAlphabet[i])] = i;
+        table[static_cast<unsigned char>(kAlphabet[i])] = i;
     }
     return table;
 }

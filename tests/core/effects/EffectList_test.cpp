@@ -16,6 +16,8 @@ using test::RandomBitmap;
 using test::SameBitmap;
 
 TEST(EffectList, RowTextsFromTheSettings) {
+    // The main window's effect list as the product documents it: the rows in this order, and
+    // each amount after two spaces, here the default settings' amounts.
     EXPECT_EQ(EffectRowTexts(TEffectSettings{}),
               (std::vector<std::string>{"Sepia  20", "Purple Haze  20", "Flaxen", "Gray scale avg",
                                         "Gray scale adv", "Negative", "Posterize  25",
@@ -39,6 +41,8 @@ TEST(EffectList, EachEntryRunsItsActionWithTheSettings) {
     s.threshold_amt = 100;
     s.light_color = 0x0000FF; // pure red
     s.dark_color = 0x123456;
+    // One action per row of the list above, in its order: the documented effect of each row with
+    // the settings' amount where the row shows one.
     const std::vector<std::function<void(TBitmap&)>> expected = {
         [](TBitmap& b) { Sepia(b, 44); },
         [](TBitmap& b) { PurpleHaze(b, 255); },

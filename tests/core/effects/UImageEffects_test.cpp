@@ -315,6 +315,8 @@ TEST(UImageEffects, ReliefAcrossAStepFromBlackToWhite) {
         Put(bitmap, x, 0, {255, 255, 255});
     }
     Relief(bitmap, 80);
+    // Worked out by hand: each pixel becomes 80 + lum(x + 3) - lum(x), clamped to 0..255, with the
+    // last pixel standing in for the neighbours past the row's end.
     const int expected[8] = {80, 255, 255, 255, 80, 80, 80, 80};
     for (int x = 0; x < 8; ++x) {
         EXPECT_EQ(Get(bitmap, x, 0).G, expected[x]) << "pixel " << x;

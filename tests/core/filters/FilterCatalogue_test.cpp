@@ -5,12 +5,16 @@
 #include "core/filters/NeighbourhoodFilters.h"
 #include "core/filters/TCustomFilter.h"
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
 TEST(FilterCatalogue, RegistersFortyOneNamesInOrder) {
     TFilterList list;
     FillFilterList(list);
+    // The filter box of the Oil Painting Lab as the product documents it: these names, in this
+    // order. Typed, stored and scripted filter choices name filters by them.
     const std::vector<std::string> expected = {"Custom",
                                                "Average",
                                                "Average More",
@@ -125,10 +129,94 @@ TEST(FilterCatalogue, SobelEdgeLightsBothSidesOfABoundary) {
     }
     TSobelEdgeFilter filter;
     const TBitmap out = test::Filtered(filter, source);
+    // Worked out by hand: only columns 2 and 3 have the step inside their 3 x 3 neighbourhood,
+    // where the east-west kernel gives 4 * 255, which the merge of the two kernels clamps to 255.
     const int expected[6] = {0, 0, 255, 255, 0, 0};
     for (int x = 0; x < 6; ++x) {
         EXPECT_EQ(test::PixelOf(out, x, 1).R, expected[x]) << "column " << x;
     }
+}
+
+enum class TSide {
+    Above,
+    Below,
+    Left,
+    Right
+};
+
+// An 8 x 8 picture, black but for the half on `bright`, which is grey 200.
+TBitmap StepEdge(TSide bright) {
+    TBitmap picture = test::Flat(8, 8, 0, 0, 0);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool lit = (bright == TSide::Above && y < 4) ||
+                             (bright == TSide::Below && y >= 4) ||
+                             (bright == TSide::Left && x < 4) || (bright == TSide::Right && x >= 4);
+            if (lit) {
+                test::SetPixel(picture, x, y, 200, 200, 200);
+            }
+        }
+    }
+    return picture;
+}
+
+// The brightest red value, leaving out `margin` pixels along every border.
+int Brightest(const TBitmap& picture, int margin = 0) {
+    int brightest = 0;
+    for (int y = margin; y < picture.Height() - margin; ++y) {
+        for (int x = margin; x < picture.Width() - margin; ++x) {
+            brightest = std::max(brightest, test::PixelOf(picture, x, y).R);
+        }
+    }
+    return brightest;
+}
+
+// Each directional kernel answers a step edge from one side only, and the opposite edge not at
+// all. The convolution test above takes each kernel from the filter itself, so a kernel with its
+// rows or columns swapped would pass it; this one fails. The sides follow from the kernels' signs
+// (the first row is the row above the pixel, the first column the left one): North South and
+// East West have their positive values above and on the left.
+TEST(FilterCatalogue, DirectionalKernelsAnswerTheEdgeOfTheirDirectionOnly) {
+    struct TCase {
+        const char* name;
+        TSide answered;
+        TSide ignored;
+    };
+    const TCase cases[] = {
+        {"Prewitt North South", TSide::Above, TSide::Below},
+        {"Prewitt South North", TSide::Below, TSide::Above},
+        {"Prewitt East West", TSide::Left, TSide::Right},
+        {"Prewitt West East", TSide::Right, TSide::Left},
+        {"Sobel North South", TSide::Above, TSide::Below},
+        {"Sobel South North", TSide::Below, TSide::Above},
+        {"Sobel East West", TSide::Left, TSide::Right},
+        {"Sobel West East", TSide::Right, TSide::Left},
+    };
+    TFilterList list;
+    FillFilterList(list);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = list[list.IndexOf(c.name)].Class->Create(nullptr);
+        EXPECT_EQ(Brightest(test::Filtered(*filter, StepEdge(c.answered))), 255);
+        EXPECT_EQ(Brightest(test::Filtered(*filter, StepEdge(c.ignored))), 0);
+    }
+}
+
+// The line masks: a one-pixel line across the picture lights the mask of its direction only
+// (away from the borders, where the line's ends are seen as ends).
+TEST(FilterCatalogue, LineMasksAnswerLinesOfTheirDirectionOnly) {
+    TBitmap vertical = test::Flat(7, 7, 0, 0, 0);
+    TBitmap horizontal = test::Flat(7, 7, 0, 0, 0);
+    for (int i = 0; i < 7; ++i) {
+        test::SetPixel(vertical, 3, i, 200, 200, 200);
+        test::SetPixel(horizontal, i, 3, 200, 200, 200);
+    }
+    TLineMaskVerticalFilter verticalMask;
+    TLineMaskHorizontalFilter horizontalMask;
+    EXPECT_EQ(Brightest(test::Filtered(verticalMask, vertical), 1), 255);
+    EXPECT_EQ(Brightest(test::Filtered(verticalMask, horizontal), 1), 0);
+    EXPECT_EQ(Brightest(test::Filtered(horizontalMask, horizontal), 1), 255);
+    EXPECT_EQ(Brightest(test::Filtered(horizontalMask, vertical), 1), 0);
 }
 
 TEST(TGaussianBlurFilter, StatedKernelsForRadii) {
