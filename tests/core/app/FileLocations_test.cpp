@@ -41,8 +41,12 @@ TEST_F(FileLocationsTest, OtherwiseTheUsersFoldersAreMadePrivateAndUsed) {
     EXPECT_EQ(locations.SettingsFile, Root() / "config" / "quorvane" / "quorvane.ini");
     EXPECT_EQ(locations.SettingsSource, locations.SettingsFile);
     EXPECT_EQ(locations.WorkingFolder, Root() / "run" / "quorvane");
+#ifndef _WIN32
+    // Windows folders carry no mode bits; there the profile folder's access list keeps them
+    // private.
     EXPECT_EQ(fs::status(Root() / "config" / "quorvane").permissions() & fs::perms::all,
               fs::perms::owner_all);
+#endif
     EXPECT_FALSE(fs::exists(locations.SettingsFile)) << "the file is created at close only";
 }
 

@@ -133,7 +133,11 @@ TEST(SaveSettings, WritesThroughASymbolicLinkAndKeepsThePermissions) {
     SaveSettings(target, DefaultSettings());
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     // An absolute link, and a relative one to it: both end at the same file.
-    fs::create_symlink(target, folder.File("absolute.ini"));
+    std::error_code linkError;
+    fs::create_symlink(target, folder.File("absolute.ini"), linkError);
+    if (linkError) {
+        GTEST_SKIP() << "this system makes no symbolic links here: " << linkError.message();
+    }
     fs::create_symlink("absolute.ini", folder.File("quorvane.ini"));
     TSettings changed = DefaultSettings();
     changed.sepia_depth = 77;
