@@ -31,7 +31,7 @@ using TMessage = TRef<sd_bus_message, sd_bus_message_unref>;
 using TSlot = TRef<sd_bus_slot, sd_bus_slot_unref>;
 
 struct TError {
-    sd_bus_error Data = SD_BUS_ERROR_NULL;
+    sd_bus_error Data{}; // SD_BUS_ERROR_NULL, spelt without its C compound literal
     TError() = default;
     ~TError() { sd_bus_error_free(&Data); }
     TError(const TError&) = delete;
