@@ -6,6 +6,7 @@
 #include "screens/ScreenLayout.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/KnownPictureWindow.h"
+#include "support/RecordingServices.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
 #include "ui/capture/icoTranslucent.h"
@@ -37,13 +38,7 @@ namespace {
 
 using e2e::TDeclaredMonitor;
 
-class TRecordingServices : public TDesktopServices {
-public:
-    void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
-        Messages.push_back(text);
-    }
-    std::vector<QString> Messages;
-};
+using e2e::TRecordingServices;
 
 QScreen* ScreenOf(const TDeclaredMonitor& monitor) {
     for (QScreen* screen : QGuiApplication::screens()) {
