@@ -6,6 +6,7 @@
 #include "screens/ScreenLayout.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/KnownPictureWindow.h"
+#include "support/PixelReport.h"
 #include "support/RecordingServices.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
@@ -280,17 +281,7 @@ TEST_F(ScreensE2eTest, MagnifierShowsTheBlockAroundThePointerOnEveryMonitorNearE
                     },
                     3000);
                 if (!shown) {
-                    for (int i = 0; i < expected.width() * expected.height(); ++i) {
-                        const int x = i % expected.width();
-                        const int y = i / expected.width();
-                        if (seen.isNull() || seen.pixel(x, y) != expected.pixel(x, y)) {
-                            ADD_FAILURE()
-                                << "first wrong pixel at (" << x << ", " << y << "): " << std::hex
-                                << (seen.isNull() ? 0u : seen.pixel(x, y)) << " instead of "
-                                << expected.pixel(x, y);
-                            break;
-                        }
-                    }
+                    e2e::ReportFirstWrongPixel(seen, expected);
                 }
             }
         }
