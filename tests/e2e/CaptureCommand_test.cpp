@@ -4,6 +4,7 @@
 #include "core/image/PictureFile.h"
 #include "platform/UScreenshotFunc.h"
 #include "support/TestSupport.h"
+#include "support/VisibleWindows.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -31,15 +32,6 @@ bool WaitUntil(const std::function<bool()>& condition) {
         QThread::msleep(50);
     }
     return condition();
-}
-
-int VisibleWindows(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--onlyvisible", "--name", "^" + title + "$"});
-    search.waitForFinished(5000);
-    return static_cast<int>(
-        QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
 }
 
 std::string FirstLine(const std::string& path) {
@@ -81,7 +73,7 @@ TEST(CaptureCommand, TheRunningInstanceWritesTheScreenAndOpensIt) {
     // changing, a photograph taken now and one taken after the capture must agree.
     const auto grabber = platform::CreateScreenGrabber();
     ASSERT_NE(grabber, nullptr);
-    ASSERT_TRUE(WaitUntil([] { return VisibleWindows("QVN") >= 1; }));
+    ASSERT_TRUE(WaitUntil([] { return e2e::VisibleWindowCount("QVN") >= 1; }));
     TBitmap previous;
     TBitmap screen;
     ASSERT_TRUE(WaitUntil([&] {

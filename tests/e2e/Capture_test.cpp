@@ -4,6 +4,7 @@
 #include "core/capture/DrawTranslucent.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/KnownPictureWindow.h"
+#include "support/RecordingServices.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
 #include "ui/capture/icoTranslucent.h"
@@ -28,16 +29,7 @@
 namespace qv {
 namespace {
 
-/// The real services, with the message boxes recorded instead of shown.
-class TRecordingServices : public TDesktopServices {
-public:
-    void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
-        Messages.push_back(text);
-    }
-    void OpenInPaintProgram(const QString& file) override { Painted.push_back(file); }
-    std::vector<QString> Messages;
-    std::vector<QString> Painted;
-};
+using e2e::TRecordingServices;
 
 QString Text(int value) {
     return QString::number(value);

@@ -3,6 +3,7 @@
 // and in the full window.
 #include "core/image/PictureFile.h"
 #include "support/CaptureE2eSupport.h"
+#include "support/RecordingServices.h"
 #include "support/TestSupport.h"
 #include "support/XInput.h"
 #include "ui/app/TForm1.h"
@@ -20,13 +21,7 @@
 namespace qv {
 namespace {
 
-class TRecordingServices : public TDesktopServices {
-public:
-    void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
-        Messages.push_back(text);
-    }
-    std::vector<QString> Messages;
-};
+using e2e::TRecordingServices;
 
 /// A picture with distinct pixels and an odd width (row padding in BMP).
 TBitmap TestPicture() {

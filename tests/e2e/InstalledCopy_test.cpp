@@ -5,6 +5,7 @@
 #include "core/base/FileIO.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/TestSupport.h"
+#include "support/VisibleWindows.h"
 
 #include <QDir>
 #include <QProcess>
@@ -33,15 +34,6 @@ bool RunCommand(const QString& program, const QStringList& arguments, int timeou
         return false;
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-int VisibleWindows(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--onlyvisible", "--name", "^" + title + "$"});
-    search.waitForFinished(5000);
-    return static_cast<int>(
-        QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
 }
 
 std::string ReadText(const fs::path& path) {
@@ -128,7 +120,8 @@ protected:
         Program.setProcessEnvironment(Environment);
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
         Program.start(Text(Launcher), {});
-        return Program.waitForStarted() && e2e::WaitFor([] { return VisibleWindows("QVN") == 1; });
+        return Program.waitForStarted() &&
+               e2e::WaitFor([] { return e2e::VisibleWindowCount("QVN") == 1; });
     }
     /// A second start from the same path: it ends at once and asks the running one forward.
     bool StartAgain() {
@@ -169,7 +162,7 @@ TEST_F(InstalledCopyTest, TrayModeAndSettingsWorkFromAReadOnlyProgramFolder) {
 
     // Tray mode: Print Screen writes to the user's cache and opens the editor with it.
     ASSERT_TRUE(TypeIntoMainWindow("ctrl+i"));
-    ASSERT_TRUE(e2e::WaitFor([] { return VisibleWindows("QVN") == 0; }));
+    ASSERT_TRUE(e2e::WaitFor([] { return e2e::VisibleWindowCount("QVN") == 0; }));
     ASSERT_TRUE(PrintScreenReachesTheEditor());
     EXPECT_EQ(ReadText(Painted()), TempImage().string() + "\n");
     EXPECT_GT(fs::file_size(TempImage()), 1000u);
@@ -177,13 +170,13 @@ TEST_F(InstalledCopyTest, TrayModeAndSettingsWorkFromAReadOnlyProgramFolder) {
     // A second start while in the tray leaves tray mode completely: the window is back, Print
     // Screen is no longer ours, and Ctrl+I iconifies again.
     ASSERT_TRUE(StartAgain());
-    ASSERT_TRUE(e2e::WaitFor([] { return VisibleWindows("QVN") == 1; }));
+    ASSERT_TRUE(e2e::WaitFor([] { return e2e::VisibleWindowCount("QVN") == 1; }));
     EXPECT_FALSE(PrintScreenReachesTheEditor()) << "Print Screen still taken after tray mode";
     ASSERT_TRUE(TypeIntoMainWindow("ctrl+i"));
-    EXPECT_TRUE(e2e::WaitFor([] { return VisibleWindows("QVN") == 0; }));
+    EXPECT_TRUE(e2e::WaitFor([] { return e2e::VisibleWindowCount("QVN") == 0; }));
     EXPECT_TRUE(PrintScreenReachesTheEditor());
     ASSERT_TRUE(StartAgain());
-    ASSERT_TRUE(e2e::WaitFor([] { return VisibleWindows("QVN") == 1; }));
+    ASSERT_TRUE(e2e::WaitFor([] { return e2e::VisibleWindowCount("QVN") == 1; }));
 
     // Settings: written to the user's folder at the end, read from there at the next start.
     ASSERT_TRUE(Stop());

@@ -3,6 +3,7 @@
 // after dragging off the label do nothing; the link's text is shown as plain text.
 #include "core/base/FileIO.h"
 #include "support/CaptureE2eSupport.h"
+#include "support/RecordingServices.h"
 #include "support/TestSupport.h"
 #include "support/XInput.h"
 #include "ui/app/TForm1.h"
@@ -19,15 +20,7 @@
 namespace qv {
 namespace {
 
-class TRecordingServices : public TDesktopServices {
-public:
-    void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
-        Messages.push_back(text);
-    }
-    void ShellOpen(const QString& target) override { Opened.push_back(target); }
-    std::vector<QString> Messages;
-    std::vector<QString> Opened;
-};
+using e2e::TRecordingServices;
 
 class LinkLabelsE2eTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "platform/UScreenshotFunc.h"
 #include "support/KnownPictureWindow.h"
 #include "support/MagnifierX11.h"
+#include "support/PixelReport.h"
 #include "ui/magnifier/uZoom.h"
 
 #include <QGuiApplication>
@@ -112,17 +113,7 @@ TEST_F(MagnifierView, ShowsTheEnlargedBlockAroundThePointerAtZoomTwoAndSixteen) 
                 },
                 WaitMs);
             if (!shown) {
-                for (int i = 0; i < expected.width() * expected.height(); ++i) {
-                    const int x = i % expected.width();
-                    const int y = i / expected.width();
-                    if (seen.isNull() || seen.pixel(x, y) != expected.pixel(x, y)) {
-                        ADD_FAILURE()
-                            << "first wrong pixel at (" << x << ", " << y << "): " << std::hex
-                            << (seen.isNull() ? 0u : seen.pixel(x, y)) << " instead of "
-                            << expected.pixel(x, y);
-                        break;
-                    }
-                }
+                qv::e2e::ReportFirstWrongPixel(seen, expected);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "core/app/TSettings.h"
 #include "core/base/FileIO.h"
 #include "support/TestSupport.h"
+#include "support/VisibleWindows.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -17,16 +18,6 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Windows named exactly `title` that are currently mapped.
-int VisibleWindows(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--onlyvisible", "--name", "^" + title + "$"});
-    search.waitForFinished(5000);
-    return static_cast<int>(
-        QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
-}
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
     QDeadlineTimer deadline(milliseconds);
@@ -63,28 +54,28 @@ TEST_F(StartupTest, OneInstancePerPathAndACopyElsewhereRunsBeside) {
     test::TTempFolder second;
     const std::string program = Install(first);
     const std::string copy = Install(second);
-    const int before = VisibleWindows("QVN");
+    const int before = e2e::VisibleWindowCount("QVN");
 
     QProcess running;
     running.start(QString::fromStdString(program), {});
-    ASSERT_TRUE(WaitFor([&] { return VisibleWindows("QVN") == before + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return e2e::VisibleWindowCount("QVN") == before + 1; }));
 
     QProcess again;
     again.start(QString::fromStdString(program), {});
     ASSERT_TRUE(again.waitForFinished(15000));
     EXPECT_EQ(again.exitCode(), 0);
-    EXPECT_EQ(VisibleWindows("QVN"), before + 1)
+    EXPECT_EQ(e2e::VisibleWindowCount("QVN"), before + 1)
         << "a second start from the same path shows no window";
 
     QProcess beside;
     beside.start(QString::fromStdString(copy), {});
-    EXPECT_TRUE(WaitFor([&] { return VisibleWindows("QVN") == before + 2; }));
+    EXPECT_TRUE(WaitFor([&] { return e2e::VisibleWindowCount("QVN") == before + 2; }));
     Stop(beside, SIGTERM);
     Stop(running, SIGTERM);
 
     QProcess afterwards;
     afterwards.start(QString::fromStdString(program), {});
-    EXPECT_TRUE(WaitFor([&] { return VisibleWindows("QVN") == before + 1; }))
+    EXPECT_TRUE(WaitFor([&] { return e2e::VisibleWindowCount("QVN") == before + 1; }))
         << "after the instance ended a start is admitted again";
     Stop(afterwards, SIGTERM);
 }
@@ -101,7 +92,7 @@ TEST_F(StartupTest, TerminationSavesTheSettingsKeepingOtherKeys) {
         QProcess running;
         running.start(QString::fromStdString(program), {});
         ASSERT_TRUE(running.waitForStarted(15000));
-        ASSERT_TRUE(WaitFor([&] { return VisibleWindows("QVN") >= 1; }));
+        ASSERT_TRUE(WaitFor([&] { return e2e::VisibleWindowCount("QVN") >= 1; }));
         Stop(running, signal);
         const auto bytes = ReadFileBytes(ini);
         const std::string text(bytes.begin(), bytes.end());
@@ -126,7 +117,7 @@ TEST_F(StartupTest, AGuardThatCannotBeSetUpShowsTheSystemsErrorInABox) {
     QProcess first;
     first.setProcessEnvironment(environment);
     first.start(QString::fromStdString(program), {});
-    ASSERT_TRUE(WaitFor([&] { return VisibleWindows("QVN") >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return e2e::VisibleWindowCount("QVN") >= 1; }));
     Stop(first, SIGTERM);
     fs::path lock;
     for (const auto& entry : fs::directory_iterator(runtime.Path())) {
@@ -138,11 +129,11 @@ TEST_F(StartupTest, AGuardThatCannotBeSetUpShowsTheSystemsErrorInABox) {
     fs::remove(lock);
     fs::create_directory(lock);
 
-    const int before = VisibleWindows("Quorvane");
+    const int before = e2e::VisibleWindowCount("Quorvane");
     QProcess failing;
     failing.setProcessEnvironment(environment);
     failing.start(QString::fromStdString(program), {});
-    ASSERT_TRUE(WaitFor([&] { return VisibleWindows("Quorvane") == before + 1; }))
+    ASSERT_TRUE(WaitFor([&] { return e2e::VisibleWindowCount("Quorvane") == before + 1; }))
         << "no error box; the program ended with " << failing.exitCode() << ": "
         << failing.readAllStandardError().toStdString();
     EXPECT_FALSE(failing.waitForFinished(300)) << "the box waits for the user";

@@ -3,6 +3,7 @@
 #include "core/base/FileIO.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/TestSupport.h"
+#include "support/VisibleWindows.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -20,19 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The X window identifiers of the mapped windows named exactly `title`.
-QStringList VisibleWindows(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--onlyvisible", "--name", "^" + title + "$"});
-    search.waitForFinished(5000);
-    return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
 bool WaitForWindow(const QString& title) {
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
-        if (!VisibleWindows(title).isEmpty()) {
+        if (!e2e::VisibleWindows(title).isEmpty()) {
             return true;
         }
         QThread::msleep(50);
@@ -42,7 +34,7 @@ bool WaitForWindow(const QString& title) {
 
 /// Clicks at (x, y) of the client area of the window named `title`.
 bool ClickIn(const QString& title, int x, int y) {
-    const QStringList windows = VisibleWindows(title);
+    const QStringList windows = e2e::VisibleWindows(title);
     return !windows.isEmpty() &&
            e2e::XDoTool({"mousemove", "--window", windows.front(), QString::number(x),
                          QString::number(y), "click", "1"});
@@ -50,7 +42,7 @@ bool ClickIn(const QString& title, int x, int y) {
 
 /// Gives the keyboard focus to the window named `title` and types `keys` there.
 bool KeysIn(const QString& title, const QString& keys) {
-    const QStringList windows = VisibleWindows(title);
+    const QStringList windows = e2e::VisibleWindows(title);
     return !windows.isEmpty() && e2e::XDoTool({"windowfocus", "--sync", windows.front()}) &&
            e2e::XDoTool({"key", keys});
 }
@@ -109,7 +101,7 @@ TEST_F(TerminationWithModalE2eTest, SigtermClosesEveryWindowAndSavesTheSettings)
         }
         EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << modal.Modal;
         EXPECT_EQ(running.exitCode(), 0) << modal.Modal;
-        EXPECT_TRUE(VisibleWindows(modal.Title).isEmpty()) << modal.Modal;
+        EXPECT_TRUE(e2e::VisibleWindows(modal.Title).isEmpty()) << modal.Modal;
         const auto bytes = ReadFileBytes(folder.File("quorvane.ini"));
         const std::string text(bytes.begin(), bytes.end());
         EXPECT_NE(text.find("URL_location="), std::string::npos) << modal.Modal << ": " << text;

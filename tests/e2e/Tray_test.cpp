@@ -3,6 +3,7 @@
 // key is not taken.
 #include "core/image/PictureFile.h"
 #include "support/CaptureE2eSupport.h"
+#include "support/RecordingServices.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
 
@@ -23,15 +24,7 @@
 namespace qv {
 namespace {
 
-class TRecordingServices : public TDesktopServices {
-public:
-    void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
-        Messages.push_back(text);
-    }
-    void OpenInPaintProgram(const QString& file) override { Painted.push_back(file); }
-    std::vector<QString> Messages;
-    std::vector<QString> Painted;
-};
+using e2e::TRecordingServices;
 
 /// Lets the event loop run for a while: the only way to see that something does NOT happen.
 void Settle(int milliseconds) {

@@ -1,3 +1,4 @@
+#include "CancelProgress.h"
 #include "FakeServices.h"
 #include "core/effects/EffectList.h"
 #include "core/effects/UImageEffects.h"
@@ -14,7 +15,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -155,25 +155,13 @@ TEST_F(EffectsTest, AHugeEmbossShowsItsProgressAfterTheDelayAndCancelStopsIt) {
     // 2^31 passes: the bar stays at 0 for hours, yet the box must come up and Cancel must work.
     Form->Settings().emboss_amt = std::numeric_limits<std::int32_t>::max();
     const int savedDelay = TLongWorkProgress::SetDelay(0);
-    bool shown = false;
     int barWhenShown = -2;
-    QTimer presser;
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        auto* box = Form->findChild<QProgressDialog*>();
-        if (box == nullptr || !box->isVisible() || shown) {
-            return;
-        }
-        shown = true;
-        barWhenShown = box->value();
-        auto* cancel = box->findChild<QPushButton*>();
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
-    presser.start(0);
+    test::TCancelWhenShown canceller(*Form,
+                                     [&](QProgressDialog& box) { barWhenShown = box.value(); });
     Apply(9);
-    presser.stop();
+    canceller.Stop();
     TLongWorkProgress::SetDelay(savedDelay);
-    EXPECT_TRUE(shown) << "no progress box while the work ran";
+    EXPECT_TRUE(canceller.Shown()) << "no progress box while the work ran";
     EXPECT_LE(barWhenShown, 0) << "the box waited for the bar to move";
     EXPECT_TRUE(test::SameBitmap(Picture, Current()));
     EXPECT_FALSE(OriginalShown());

@@ -1,5 +1,6 @@
 // Encode, Decode and the private-key button through the main window, with the file dialogs
 // answered by fake services in a temporary folder.
+#include "CancelProgress.h"
 #include "FakeServices.h"
 #include "core/base/FileIO.h"
 #include "core/image/BmpFile.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -349,26 +349,16 @@ TEST_F(StegCommandsTest, EncodeAndDecodeShowTheWaitCursorAndACancellableProgress
     TLongWorkProgress::SetDelay(0);
     for (const bool decode : {false, true}) {
         SCOPED_TRACE(decode ? "Decode" : "Encode");
-        bool shown = false;
         bool busy = false;
-        QTimer presser;
-        QObject::connect(&presser, &QTimer::timeout, [&] {
-            auto* box = Form->findChild<QProgressDialog*>();
-            if (box == nullptr || !box->isVisible() || shown) {
-                return;
-            }
-            shown = true;
-            busy = QApplication::overrideCursor() != nullptr;
-            QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
-        });
-        presser.start(0);
+        test::TCancelWhenShown canceller(
+            *Form, [&](QProgressDialog&) { busy = QApplication::overrideCursor() != nullptr; });
         if (decode) {
             Decode("stego.bmp", PrivateKeyFor(PublicKey));
         } else {
             Encode("secret.txt");
         }
-        presser.stop();
-        EXPECT_TRUE(shown);
+        canceller.Stop();
+        EXPECT_TRUE(canceller.Shown());
         EXPECT_TRUE(busy);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back";
         EXPECT_TRUE(Services.Messages.empty());

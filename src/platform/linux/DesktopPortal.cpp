@@ -197,36 +197,38 @@ TPortalAnswer TDesktopPortal::Request(const std::string& interface, const std::s
         return {Failed, std::strerror(-r)};
     }
 
-    TMessage call;
-    int r = sd_bus_message_new_method_call(fBus, &call.Data, kPortalService, kPortalPath,
-                                           interface.c_str(), method.c_str());
-    if (r >= 0 && appendArguments) {
-        r = appendArguments(call.Data);
+    std::string handle;
+    const TPortalAnswer sent = Call(
+        kPortalPath, interface, method,
+        [&](sd_bus_message* call) {
+            int r = appendArguments ? appendArguments(call) : 0;
+            if (r >= 0) {
+                r = sd_bus_message_open_container(call, 'a', "{sv}");
+            }
+            if (r >= 0) {
+                r = sd_bus_message_append(call, "{sv}", "handle_token", "s", token.c_str());
+            }
+            if (r >= 0 && appendOptions) {
+                r = appendOptions(call);
+            }
+            if (r >= 0) {
+                r = sd_bus_message_close_container(call);
+            }
+            return r;
+        },
+        [&](sd_bus_message* reply) {
+            // The reply is freed after the call, so the handle is copied; a reply without one
+            // keeps the path asked for.
+            const char* path = nullptr;
+            if (sd_bus_message_read(reply, "o", &path) >= 0 && path != nullptr) {
+                handle = path;
+            }
+            return 0;
+        });
+    if (sent.Kind != Granted) {
+        return sent;
     }
-    if (r >= 0) {
-        r = sd_bus_message_open_container(call.Data, 'a', "{sv}");
-    }
-    if (r >= 0) {
-        r = sd_bus_message_append(call.Data, "{sv}", "handle_token", "s", token.c_str());
-    }
-    if (r >= 0 && appendOptions) {
-        r = appendOptions(call.Data);
-    }
-    if (r >= 0) {
-        r = sd_bus_message_close_container(call.Data);
-    }
-    if (r < 0) {
-        return {Failed, std::strerror(-r)};
-    }
-    TError error;
-    TMessage reply;
-    r = sd_bus_call(fBus, call.Data, kCallTimeoutUsec, &error.Data, &reply.Data);
-    if (r < 0) {
-        return AnswerOfError(error.Data, r);
-    }
-    const char* handle = nullptr;
-    if (sd_bus_message_read(reply.Data, "o", &handle) >= 0 && handle != nullptr &&
-        requestPath != handle) {
+    if (!handle.empty() && handle != requestPath) {
         // Portals before version 0.9 choose the path themselves.
         requestPath = handle;
         TSlot other;
@@ -237,7 +239,7 @@ TPortalAnswer TDesktopPortal::Request(const std::string& interface, const std::s
 
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!pending.Arrived) {
-        r = sd_bus_process(fBus, nullptr);
+        const int r = sd_bus_process(fBus, nullptr);
         if (r < 0) {
             return {NoPortal, std::string("the session bus closed: ") + std::strerror(-r)};
         }

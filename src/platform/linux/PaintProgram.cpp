@@ -1,5 +1,7 @@
 #include "platform/linux/PaintProgram.h"
 
+#include "platform/linux/FileUri.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -116,24 +118,6 @@ std::string Value(const TGroup& group, const std::string& key) {
     return {};
 }
 
-std::string FileUri(const fs::path& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char c : path.string()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '.' || c == '_' ||
-            c == '~') {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[byte >> 4];
-            uri += hex[byte & 0x0F];
-        }
-    }
-    return uri;
-}
-
 // The Exec key's arguments (desktop entry rules: string escapes, then double quotes in which
 // a backslash escapes ", `, $ and \).
 std::vector<std::string> ExecArguments(const std::string& exec) {
@@ -190,7 +174,7 @@ std::vector<std::string> EntryCommand(const fs::path& entryFile, const TGroup& e
     bool fileGiven = false;
     for (const std::string& argument : ExecArguments(Value(entry, "Exec"))) {
         if (argument == "%f" || argument == "%F" || argument == "%u" || argument == "%U") {
-            command.push_back(argument[1] == 'u' || argument[1] == 'U' ? FileUri(file)
+            command.push_back(argument[1] == 'u' || argument[1] == 'U' ? FileUri(file.string())
                                                                        : file.string());
             fileGiven = true;
             continue;
@@ -218,7 +202,7 @@ std::vector<std::string> EntryCommand(const fs::path& entryFile, const TGroup& e
                 expanded += file.string();
                 fileGiven = true;
             } else if (code == 'u' || code == 'U') {
-                expanded += FileUri(file);
+                expanded += FileUri(file.string());
                 fileGiven = true;
             } // deprecated and unknown codes are dropped
         }

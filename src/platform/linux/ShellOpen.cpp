@@ -1,5 +1,6 @@
 #include "platform/ShellOpen.h"
 
+#include "platform/linux/FileUri.h"
 #include "platform/linux/PaintProgram.h"
 
 #include <cstdlib>
@@ -47,27 +48,6 @@ bool IsExecutableFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
-}
-
-// The file URI of an absolute path (RFC 8089, RFC 3986): every byte other than an unreserved
-// character or "/" is percent-encoded, so spaces, "%", "#", "?" and non-ASCII names reach the
-// file manager unchanged, and a comma cannot split dbus-send's array argument.
-std::string FileUri(const std::string& absolutePath) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const char c : absolutePath) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool letterOrDigit = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                   (byte >= '0' && byte <= '9');
-        if (letterOrDigit || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri += c;
-        } else {
-            uri += '%';
-            uri += hex[byte >> 4];
-            uri += hex[byte & 0x0F];
-        }
-    }
-    return uri;
 }
 
 // Runs `first` and, when it cannot be started or ends unsuccessfully, `fallback`, all in a
@@ -156,6 +136,7 @@ void OpenFolderAndSelect(const std::string& file) {
     SpawnWithFallback({"dbus-send", "--session", "--print-reply", "--reply-timeout=10000",
                        "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                        "org.freedesktop.FileManager1.ShowItems",
+                       // Percent-encoding also keeps a comma from splitting the array.
                        "array:string:" + FileUri(path.string()), "string:"},
                       {"xdg-open", path.parent_path().string()});
 }

@@ -1,6 +1,7 @@
 #include "screens/ScreenLayout.h"
 
 #include "support/KnownPictureWindow.h"
+#include "support/XConnection.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -14,36 +15,6 @@
 #include <xcb/xtest.h>
 
 namespace qv::e2e {
-
-namespace {
-
-struct TFree {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using TReply = std::unique_ptr<T, TFree>;
-
-xcb_connection_t* Connection() {
-    static xcb_connection_t* connection = [] {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c) != 0) {
-            throw std::runtime_error("cannot connect to the X server");
-        }
-        return c;
-    }();
-    return connection;
-}
-
-xcb_screen_t* Screen() {
-    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data;
-}
-
-void Sync() {
-    xcb_connection_t* c = Connection();
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-}
-
-} // namespace
 
 int RoundUp(double value) {
     return static_cast<int>(std::floor(value + 0.5));
@@ -70,8 +41,8 @@ std::vector<TDeclaredMonitor> DeclaredLayout() {
 }
 
 bool PaintKnownPictureOnRoot() {
-    xcb_connection_t* c = Connection();
-    xcb_screen_t* screen = Screen();
+    xcb_connection_t* c = XConnection();
+    xcb_screen_t* screen = XScreen();
     const int width = screen->width_in_pixels;
     const int height = screen->height_in_pixels;
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
@@ -100,31 +71,31 @@ bool PaintKnownPictureOnRoot() {
     xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
     xcb_free_gc(c, gc);
     xcb_free_pixmap(c, pixmap);
-    Sync();
+    XSync();
     return true;
 }
 
 QPoint ServerOrigin(std::uintptr_t window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XConnection();
     const TReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window), Screen()->root, 0, 0),
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window), XScreen()->root, 0, 0),
         nullptr));
     return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-100000, -100000);
 }
 
 void MovePointerToDevice(int x, int y) {
-    xcb_connection_t* c = Connection();
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Screen()->root,
+    xcb_connection_t* c = XConnection();
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, XScreen()->root,
                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-    Sync();
+    XSync();
     QTest::qWait(30);
 }
 
 void PressAndMove(QPoint from, QPoint by) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XConnection();
     MovePointerToDevice(from.x(), from.y());
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    Sync();
+    XSync();
     QTest::qWait(30);
     for (int step = 1; step <= 4; ++step) {
         const QPoint at = from + by * step / 4;
@@ -133,9 +104,9 @@ void PressAndMove(QPoint from, QPoint by) {
 }
 
 void ReleaseButton() {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XConnection();
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    Sync();
+    XSync();
 }
 
 void DragOnDevice(QPoint from, QPoint by) {

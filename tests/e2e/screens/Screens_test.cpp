@@ -6,6 +6,8 @@
 #include "screens/ScreenLayout.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/KnownPictureWindow.h"
+#include "support/PixelReport.h"
+#include "support/RecordingServices.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
 #include "ui/capture/icoTranslucent.h"
@@ -37,13 +39,7 @@ namespace {
 
 using e2e::TDeclaredMonitor;
 
-class TRecordingServices : public TDesktopServices {
-public:
-    void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
-        Messages.push_back(text);
-    }
-    std::vector<QString> Messages;
-};
+using e2e::TRecordingServices;
 
 QScreen* ScreenOf(const TDeclaredMonitor& monitor) {
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -285,17 +281,7 @@ TEST_F(ScreensE2eTest, MagnifierShowsTheBlockAroundThePointerOnEveryMonitorNearE
                     },
                     3000);
                 if (!shown) {
-                    for (int i = 0; i < expected.width() * expected.height(); ++i) {
-                        const int x = i % expected.width();
-                        const int y = i / expected.width();
-                        if (seen.isNull() || seen.pixel(x, y) != expected.pixel(x, y)) {
-                            ADD_FAILURE()
-                                << "first wrong pixel at (" << x << ", " << y << "): " << std::hex
-                                << (seen.isNull() ? 0u : seen.pixel(x, y)) << " instead of "
-                                << expected.pixel(x, y);
-                            break;
-                        }
-                    }
+                    e2e::ReportFirstWrongPixel(seen, expected);
                 }
             }
         }

@@ -2,12 +2,12 @@
 
 #include "platform/UScreenshotFunc.h"
 #include "support/KnownPictureWindow.h"
+#include "support/RunTool.h"
 #include "ui/common/BitmapImage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QProcess>
 #include <QThread>
 
 namespace qv::e2e {
@@ -67,14 +67,7 @@ bool WaitUntilShown(const QRect& desktopRect) {
 }
 
 bool XDoTool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return RunTool(QStringLiteral("xdotool"), arguments);
 }
 
 } // namespace qv::e2e

@@ -1,5 +1,7 @@
 #include "support/MagnifierX11.h"
 
+#include "support/XConnection.h"
+
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -10,32 +12,10 @@ namespace qv::e2e {
 
 namespace {
 
-struct TFreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using TReply = std::unique_ptr<T, TFreeDeleter>;
-
-// One connection for all helpers, opened on first use.
-xcb_connection_t* Connection() {
-    static xcb_connection_t* connection = [] {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c) != 0) {
-            throw std::runtime_error("cannot connect to the X server");
-        }
-        return c;
-    }();
-    return connection;
-}
-
-xcb_window_t Root() {
-    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
-}
-
 std::vector<xcb_window_t> RootChildren() {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XConnection();
     const TReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, Root()), nullptr));
+        xcb_query_tree_reply(c, xcb_query_tree(c, XRoot()), nullptr));
     if (!tree) {
         return {};
     }
@@ -44,7 +24,7 @@ std::vector<xcb_window_t> RootChildren() {
 }
 
 std::string Title(xcb_window_t window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XConnection();
     const TReply<xcb_get_property_reply_t> property(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
         nullptr));
@@ -56,7 +36,7 @@ std::string Title(xcb_window_t window) {
 }
 
 bool Viewable(xcb_window_t window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XConnection();
     const TReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -65,21 +45,21 @@ bool Viewable(xcb_window_t window) {
 } // namespace
 
 void MovePointerTo(int x, int y) {
-    xcb_connection_t* c = Connection();
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(),
+    xcb_connection_t* c = XConnection();
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, XRoot(),
                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
     // A round trip: the motion has been processed when the reply arrives.
     const TReply<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr));
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, XRoot()), nullptr));
 }
 
 void ClickAt(int x, int y) {
     MovePointerTo(x, y);
-    xcb_connection_t* c = Connection();
-    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, Root(), 0, 0, 0);
-    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, Root(), 0, 0, 0);
+    xcb_connection_t* c = XConnection();
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XRoot(), 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XRoot(), 0, 0, 0);
     const TReply<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, Root()), nullptr));
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, XRoot()), nullptr));
 }
 
 std::vector<std::uint32_t> TopLevelWindowsTitled(const std::string& title) {

@@ -1,0 +1,27 @@
+// The real desktop services for end-to-end tests, with what would leave the program recorded
+// instead: message boxes (which would block the test), and the documents handed to other
+// programs (which would start them on the test display).
+#pragma once
+
+#include "ui/common/TUiServices.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace qv::e2e {
+
+class TRecordingServices : public TDesktopServices {
+public:
+    void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
+        Messages.push_back(text);
+    }
+    void ShellOpen(const QString& target) override { Opened.push_back(target); }
+    void OpenInPaintProgram(const QString& file) override { Painted.push_back(file); }
+
+    std::vector<QString> Messages;
+    std::vector<QString> Opened;
+    std::vector<QString> Painted;
+};
+
+} // namespace qv::e2e
