@@ -251,7 +251,9 @@ void TBitmap::Pack32To24InPlace() {
     const std::size_t used = 3 * static_cast<std::size_t>(fWidth);
     std::vector<std::uint8_t> row(fStride);
     std::uint8_t* base = fPixels.get();
-    for (std::size_t r = 0; r < static_cast<std::size_t>(fHeight); ++r) {
+    // An empty picture has no pixel memory to walk (and null is no valid copy source).
+    const std::size_t rows = fSize == 0 ? 0 : static_cast<std::size_t>(fHeight);
+    for (std::size_t r = 0; r < rows; ++r) {
         std::memcpy(row.data(), base + r * fStride, fStride);
         std::uint8_t* out = base + r * stride;
         PackRow(row.data(), out, fWidth);
@@ -269,7 +271,7 @@ void TBitmap::Expand24To32InPlace() {
     const std::size_t stride = DibStride(fWidth, 32);
     std::vector<std::uint8_t> row(fStride);
     std::uint8_t* base = fPixels.get();
-    for (std::size_t r = static_cast<std::size_t>(fHeight); r-- > 0;) {
+    for (std::size_t r = fSize == 0 ? 0 : static_cast<std::size_t>(fHeight); r-- > 0;) {
         std::memcpy(row.data(), base + r * fStride, fStride);
         ExpandRow(row.data(), base + r * stride, fWidth);
     }
