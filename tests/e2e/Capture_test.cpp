@@ -1,7 +1,6 @@
 // The sniper windows on a real X server: a known picture on screen, the sniper moved over it by
 // the mouse and the keyboard (XTest through xdotool), and the captures compared with the pixels
 // beneath.
-#include "core/capture/DrawTranslucent.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/KnownPictureWindow.h"
 #include "support/RecordingServices.h"
@@ -46,11 +45,6 @@ bool PointerDrag(const QWidget& window, QPoint from, QPoint by) {
     arguments << "mouseup"
               << "1";
     return e2e::XDoTool(arguments);
-}
-
-TBitmap Tinted(TBitmap picture, const TGlassSettings& glass) {
-    DrawTranslucent(picture, glass.Color, glass.Transparency);
-    return picture;
 }
 
 class CaptureE2eTest : public ::testing::Test {
@@ -102,8 +96,8 @@ TEST_F(CaptureE2eTest, MouseMovedSniperPhotographsThePixelsBeneathUntintedAndTin
             ASSERT_TRUE(e2e::WaitFor([&] { return sniper.HasPicture() && !sniper.Moving(); }));
             EXPECT_EQ(sniper.pos(), before + QPoint(-153, 77));
             const TBitmap beneath = e2e::KnownPicture(sniper.ClientRectOnScreen());
-            EXPECT_TRUE(
-                test::SameBitmap(glass ? Tinted(beneath, settings) : beneath, sniper.Picture()));
+            EXPECT_TRUE(test::SameBitmap(glass ? e2e::Tinted(beneath, settings) : beneath,
+                                         sniper.Picture()));
             captured = sniper.Picture();
             sniper.BitBtn1->click();
         });
@@ -171,7 +165,7 @@ TEST_F(CaptureE2eTest, IconSniperCapturesA32PixelSquare) {
     ASSERT_EQ(current.Width(), 32);
     ASSERT_EQ(current.Height(), 32);
     EXPECT_EQ(current.PixelFormat(), pf24bit);
-    EXPECT_TRUE(test::SameBitmap(Tinted(e2e::KnownPicture(client), settings), current));
+    EXPECT_TRUE(test::SameBitmap(e2e::Tinted(e2e::KnownPicture(client), settings), current));
 }
 
 } // namespace

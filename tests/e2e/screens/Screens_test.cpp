@@ -2,7 +2,6 @@
 // the known picture on the root window in device pixels, the windows driven through XTest, and
 // every photograph and magnified view compared with the device pixels where the X server says
 // the window is.
-#include "core/capture/DrawTranslucent.h"
 #include "screens/ScreenLayout.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/KnownPictureWindow.h"
@@ -65,11 +64,6 @@ QRect ServerClientRect(const TTranslucentWindow& window, double scale, QSize pic
 QPoint ServerCentre(const QWidget& window, double scale) {
     return e2e::ServerOrigin(window.winId()) + QPoint(e2e::RoundUp(window.width() * scale / 2),
                                                       e2e::RoundUp(window.height() * scale / 2));
-}
-
-TBitmap Tinted(TBitmap picture, const TGlassSettings& glass) {
-    DrawTranslucent(picture, glass.Color, glass.Transparency);
-    return picture;
 }
 
 class ScreensE2eTest : public ::testing::Test {
@@ -144,7 +138,7 @@ TEST_F(ScreensE2eTest, SniperPhotographsTheDevicePixelsUnderItsClientAreaOnEvery
                 EXPECT_EQ(sniper.DeviceClientRect(), beneath);
                 const TBitmap known = e2e::KnownPicture(beneath);
                 EXPECT_TRUE(
-                    test::SameBitmap(tinted ? Tinted(known, glass) : known, sniper.Picture()));
+                    test::SameBitmap(tinted ? e2e::Tinted(known, glass) : known, sniper.Picture()));
                 EXPECT_EQ(sniper.Label2->text(), "200 ");
                 captured = sniper.Picture();
                 sniper.BitBtn1->click();

@@ -1,5 +1,6 @@
 #include "support/CaptureE2eSupport.h"
 
+#include "core/capture/DrawTranslucent.h"
 #include "platform/UScreenshotFunc.h"
 #include "support/KnownPictureWindow.h"
 #include "support/RunTool.h"
@@ -68,6 +69,11 @@ bool WaitUntilShown(const QRect& desktopRect) {
 
 bool XDoTool(const QStringList& arguments) {
     return RunTool(QStringLiteral("xdotool"), arguments);
+}
+
+TBitmap Tinted(TBitmap picture, const TGlassSettings& glass) {
+    DrawTranslucent(picture, glass.Color, glass.Transparency);
+    return picture;
 }
 
 } // namespace qv::e2e

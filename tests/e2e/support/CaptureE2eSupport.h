@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/image/TBitmap.h"
+#include "ui/capture/TTranslucentWindow.h"
 
 #include <QRect>
 #include <QStringList>
@@ -36,5 +37,8 @@ bool WaitUntilShown(const QRect& desktopRect);
 
 /// Runs xdotool with the arguments (no shell) and waits for it; true when it succeeded.
 bool XDoTool(const QStringList& arguments);
+
+/// `picture` as a sniper with the stained-glass `glass` shows it.
+TBitmap Tinted(TBitmap picture, const TGlassSettings& glass);
 
 } // namespace qv::e2e
