@@ -45,7 +45,7 @@ int RunEffect(const std::vector<std::string>& arguments) {
         throw EUsage("unknown effect '" + positional[0] + "'; the effects are " + EffectNames());
     }
     const TEffectEntry& entry = EffectEntries()[static_cast<std::size_t>(*index)];
-    TEffectSettings settings;
+    TSettings settings; // every amount and colour at its default
     if (positional.size() == 4) {
         if (entry.Amount == nullptr) {
             throw EUsage(std::string(entry.CliName) + " takes no amount");
@@ -82,13 +82,37 @@ int RunScriptCommand(const std::vector<std::string>& arguments) {
     return 0;
 }
 
+// Breaks `text` into lines of at most `width` characters; --help indents each by six.
+std::string WrapDescription(const std::string& text, std::size_t width = 84) {
+    std::string wrapped;
+    std::size_t lineLength = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            wrapped += "\n      ";
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            wrapped += ' ';
+            ++lineLength;
+        }
+        wrapped += word;
+        lineLength += word.size();
+        start = end + 1;
+    }
+    return wrapped;
+}
+
 const TCliRegistration effectRegistration(
     {"effect", "effect NAME [AMOUNT] IN OUT [--light TCOLOR] [--dark TCOLOR]",
-     "Applies a colour effect. NAME: sepia purple-haze flaxen gray-avg gray-adv negative\n"
-     "      posterize solarize threshold relief emboss farmville gold. AMOUNT defaults to the\n"
-     "      setting's default (sepia 20, purple-haze 20, posterize 25, solarize 128, threshold\n"
-     "      120, relief 80, emboss 0); sepia and purple-haze take its low 8 bits. TCOLOR is a\n"
-     "      colour $00BBGGRR in decimal or hexadecimal ($, 0x) for threshold's light and dark.",
+     WrapDescription("Applies a colour effect. NAME: " + EffectNames() +
+                     ". AMOUNT defaults to the setting's default (" + EffectAmountDefaults() +
+                     "); sepia and purple-haze take its low 8 bits. TCOLOR is a colour $00BBGGRR "
+                     "in decimal or hexadecimal ($, 0x) for threshold's light and dark."),
      20, RunEffect});
 
 const TCliRegistration scriptRegistration(

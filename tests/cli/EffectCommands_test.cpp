@@ -44,7 +44,7 @@ TEST_F(EffectCommands, EveryEffectWithItsDefaultAmountMatchesTheCore) {
         const auto result = RunProcess(QV_CLI, {"effect", name, In(), Out()});
         ASSERT_EQ(result.ExitCode, 0) << name << ": " << result.Err;
         TBitmap expected = fInput;
-        ApplyEffect(i, TEffectSettings{}, expected);
+        ApplyEffect(i, TSettings{}, expected);
         EXPECT_TRUE(SameBitmap(expected, LoadPictureFile(Out()))) << name;
     }
 }
@@ -53,26 +53,26 @@ TEST_F(EffectCommands, AmountAndColoursReachTheEffect) {
     const struct {
         std::vector<std::string> Arguments;
         int Index;
-        TEffectSettings Settings;
+        TSettings Settings;
     } cases[] = {
         {{"sepia", "300"},
          0,
          [] {
-             TEffectSettings s;
+             TSettings s;
              s.sepia_depth = 300;
              return s;
          }()},
         {{"relief", "-40"},
          8,
          [] {
-             TEffectSettings s;
+             TSettings s;
              s.relief_amt = -40;
              return s;
          }()},
         {{"threshold", "90", "--light", "255", "--dark", "$FF0000"},
          10,
          [] {
-             TEffectSettings s;
+             TSettings s;
              s.threshold_amt = 90;
              s.light_color = 255;
              s.dark_color = 0xFF0000;

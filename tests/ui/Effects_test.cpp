@@ -35,11 +35,6 @@ public:
     std::vector<QColor> Initial;
 };
 
-TEffectSettings EffectSettingsOf(const TSettings& s) {
-    return {s.sepia_depth, s.purple_depth,  s.posterize_amt, s.solarize_amt, s.relief_amt,
-            s.emboss_amt,  s.threshold_amt, s.light_color,   s.dark_color};
-}
-
 // Answers the settings dialog with `drive`, which returns the dialog's result.
 TModalRunnerScope DriveSettings(std::function<void(TFormImgEffConf&)> drive) {
     return TModalRunnerScope([drive](QDialog& dialog) {
@@ -90,7 +85,7 @@ TEST_F(EffectsTest, EveryRowAppliesItsEntryWithTheSettingsAndShowsOriginalImage)
         Form->ButtonOriginal->click();
         ASSERT_FALSE(OriginalShown());
         TBitmap expected = Picture;
-        ApplyEffect(index, EffectSettingsOf(Form->Settings()), expected);
+        ApplyEffect(index, Form->Settings(), expected);
         Apply(index);
         EXPECT_TRUE(test::SameBitmap(expected, Current()));
         EXPECT_TRUE(OriginalShown());

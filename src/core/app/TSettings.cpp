@@ -1,6 +1,7 @@
 #include "core/app/TSettings.h"
 
 #include "core/app/TIniFile.h"
+#include "core/base/Exception.h"
 #include "core/base/FileIO.h"
 #include "core/base/StrToInt.h"
 
@@ -19,35 +20,46 @@ constexpr const char* DefaultHostAddress = "https://imgur.com/";
 } // namespace
 
 const std::vector<TSettingKey>& SettingKeys() {
+    using B = TSettingBounds;
     // clang-format off
     static const std::vector<TSettingKey> keys{
-        {"Hosting", "URL_name",      &TSettings::URL_name,      DefaultHostName},
-        {"Hosting", "URL_location",  &TSettings::URL_location,  DefaultHostAddress},
-        {"Effects", "sepia_depth",   &TSettings::sepia_depth,   20},
-        {"Effects", "purple_depth",  &TSettings::purple_depth,  20},
-        {"Effects", "posterize_amt", &TSettings::posterize_amt, 25},
-        {"Effects", "solarize_amt",  &TSettings::solarize_amt,  128},
-        {"Effects", "relief_amt",    &TSettings::relief_amt,    80},
-        {"Effects", "emboss_amt",    &TSettings::emboss_amt,    0},
-        {"Effects", "threshold_amt", &TSettings::threshold_amt, 120},
-        {"Color",   "light_color",   &TSettings::light_color,   16777215},
-        {"Color",   "dark_color",    &TSettings::dark_color,    2105452},
+        // Section  Key              Field                      Default             Dialog range
+        {"Hosting", "URL_name",      &TSettings::URL_name,      DefaultHostName,    std::nullopt},
+        {"Hosting", "URL_location",  &TSettings::URL_location,  DefaultHostAddress, std::nullopt},
+        {"Effects", "sepia_depth",   &TSettings::sepia_depth,   20,                 B{10, 60}},
+        {"Effects", "purple_depth",  &TSettings::purple_depth,  20,                 B{10, 60}},
+        {"Effects", "posterize_amt", &TSettings::posterize_amt, 25,                 B{10, 75}},
+        {"Effects", "solarize_amt",  &TSettings::solarize_amt,  128,                B{85, 221}},
+        {"Effects", "relief_amt",    &TSettings::relief_amt,    80,                 B{55, 180}},
+        {"Effects", "emboss_amt",    &TSettings::emboss_amt,    0,                  B{0, 5}},
+        {"Effects", "threshold_amt", &TSettings::threshold_amt, 120,                B{85, 204}},
+        // $FFFFFF white; $20206C red 108, green 32, blue 32
+        {"Color",   "light_color",   &TSettings::light_color,   16777215,           std::nullopt},
+        {"Color",   "dark_color",    &TSettings::dark_color,    2105452,            std::nullopt},
     };
     // clang-format on
     return keys;
 }
 
-TSettings DefaultSettings() {
-    TSettings settings;
+const TSettingKey& SettingKeyOf(std::int32_t TSettings::*field) {
+    for (const auto& key : SettingKeys()) {
+        if (const auto* integer = std::get_if<std::int32_t TSettings::*>(&key.Field);
+            integer != nullptr && *integer == field) {
+            return key;
+        }
+    }
+    throw EInvalidOperation("Not a setting of the key table");
+}
+
+TSettings::TSettings() {
     for (const auto& key : SettingKeys()) {
         if (const auto* text = std::get_if<std::string TSettings::*>(&key.Field)) {
-            settings.** text = std::get<const char*>(key.Default);
+            this->*(*text) = std::get<const char*>(key.Default);
         } else {
-            settings.*std::get<std::int32_t TSettings::*>(key.Field) =
+            this->*std::get<std::int32_t TSettings::*>(key.Field) =
                 std::get<std::int32_t>(key.Default);
         }
     }
-    return settings;
 }
 
 std::filesystem::path SettingsPathFor(const std::filesystem::path& executable) {
@@ -83,7 +95,7 @@ TSettings ParseSettings(std::string_view iniText) {
 TSettings LoadSettings(const std::filesystem::path& iniPath) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(iniPath, ec)) {
-        return DefaultSettings();
+        return TSettings{};
     }
     try {
         const auto bytes = ReadFileBytes(iniPath);
@@ -91,7 +103,7 @@ TSettings LoadSettings(const std::filesystem::path& iniPath) {
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const std::exception&) {
         // An unreadable file reads like an absent one: every key takes its default.
-        return DefaultSettings();
+        return TSettings{};
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,36 +13,53 @@
 
 namespace qv {
 
-/// The settings in memory, named by their keys in the file.
+/// The settings in memory, named by their keys in the file. A default-constructed value holds
+/// every setting at its default from SettingKeys(), the one place the defaults are written.
 struct TSettings {
+    TSettings();
+
     std::string URL_name;
     std::string URL_location;
-    std::int32_t sepia_depth = 0;
-    std::int32_t purple_depth = 0;
-    std::int32_t posterize_amt = 0;
-    std::int32_t solarize_amt = 0;
-    std::int32_t relief_amt = 0;
-    std::int32_t emboss_amt = 0;
-    std::int32_t threshold_amt = 0;
-    TColor light_color = 0;
-    TColor dark_color = 0;
+    std::int32_t sepia_depth{};
+    std::int32_t purple_depth{};
+    std::int32_t posterize_amt{};
+    std::int32_t solarize_amt{};
+    std::int32_t relief_amt{};
+    std::int32_t emboss_amt{};
+    std::int32_t threshold_amt{};
+    TColor light_color{};
+    TColor dark_color{};
 
     friend bool operator==(const TSettings&, const TSettings&) = default;
 };
 
-/// One row of the key table: where a setting lives in the file, its default, and its field.
+/// The range the effect settings dialog allows for an amount. Reading the file applies none: a
+/// stored amount outside it is used unchanged.
+struct TSettingBounds {
+    std::int32_t Minimum;
+    std::int32_t Maximum;
+};
+
+/// One row of the key table: where a setting lives in the file, its field (and so its type: text
+/// or integer), its default and, for the effect amounts, the dialog's range.
 struct TSettingKey {
     const char* Section;
     const char* Key;
     std::variant<std::string TSettings::*, std::int32_t TSettings::*> Field;
     std::variant<const char*, std::int32_t> Default;
+    std::optional<TSettingBounds> Bounds;
 };
 
 /// The eleven keys in the order they are read and written.
 const std::vector<TSettingKey>& SettingKeys();
 
+/// The row of an integer setting. Throws EInvalidOperation for a field the table does not hold.
+const TSettingKey& SettingKeyOf(std::int32_t TSettings::*field);
+
 /// Every setting at its default.
-TSettings DefaultSettings();
+inline TSettings DefaultSettings() {
+    return TSettings{};
+}
 
 /// The settings file of an executable: its path with the extension replaced by ".ini".
 std::filesystem::path SettingsPathFor(const std::filesystem::path& executable);

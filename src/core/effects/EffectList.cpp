@@ -3,80 +3,66 @@
 #include "core/base/Exception.h"
 #include "core/effects/UImageEffects.h"
 
+#include <array>
 #include <utility>
 
 namespace qv {
 
 namespace {
 
-using S = TEffectSettings;
-
-constexpr std::array<TEffectEntry, kEffectCount> kEntries = {{
-    // clang-format off
-    {"Sepia",          "sepia",       &S::sepia_depth},
-    {"Purple Haze",    "purple-haze", &S::purple_depth},
-    {"Flaxen",         "flaxen",      nullptr},
-    {"Gray scale avg", "gray-avg",    nullptr},
-    {"Gray scale adv", "gray-adv",    nullptr},
-    {"Negative",       "negative",    nullptr},
-    {"Posterize",      "posterize",   &S::posterize_amt},
-    {"Solarize",       "solarize",    &S::solarize_amt},
-    {"Relief",         "relief",      &S::relief_amt},
-    {"Emboss",         "emboss",      &S::emboss_amt},
-    {"Threshold",      "threshold",   &S::threshold_amt},
-    {"Gold",           "gold",        nullptr},
-    {"FarmVille",      "farmville",   nullptr},
-    // clang-format on
-}};
+using S = TSettings;
+using O = TEffectObserver;
 
 std::uint8_t Low8(std::int32_t amount) noexcept {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(amount) & 0xFFu);
 }
 
-void Run(int index, const TEffectSettings& s, TBitmap& image, const TEffectObserver& observer) {
-    const TProgressFn& p = observer.Progress;
-    switch (index) {
-    case 0:
-        Sepia(image, Low8(s.sepia_depth), p);
-        break;
-    case 1:
-        PurpleHaze(image, Low8(s.purple_depth), p);
-        break;
-    case 2:
-        Flaxen(image, p);
-        break;
-    case 3:
-        GrayScaleAvg(image, p);
-        break;
-    case 4:
-        GrayScaleAdv(image, p);
-        break;
-    case 5:
-        Negative(image, p);
-        break;
-    case 6:
-        Posterize(image, s.posterize_amt, p);
-        break;
-    case 7:
-        Solarize(image, s.solarize_amt, p);
-        break;
-    case 8:
-        Relief(image, s.relief_amt, p);
-        break;
-    case 9:
-        Emboss(image, s.emboss_amt, p);
-        break;
-    case 10:
-        Threshold(image, s.threshold_amt, SplitColor(s.light_color), SplitColor(s.dark_color), p);
-        break;
-    case 11:
-        Gold(image, p, observer.StepDone);
-        return; // Gold has shown each of its steps
-    default:
-        PaletteMap(image, p);
-        break;
+// clang-format off
+constexpr std::array<TEffectEntry, kEffectCount> kEntries = {{
+    {"Sepia",          "sepia",       &S::sepia_depth,   false,
+     [](TBitmap& b, const S& s, const O& o) { Sepia(b, Low8(s.sepia_depth), o.Progress); }},
+    {"Purple Haze",    "purple-haze", &S::purple_depth,  false,
+     [](TBitmap& b, const S& s, const O& o) { PurpleHaze(b, Low8(s.purple_depth), o.Progress); }},
+    {"Flaxen",         "flaxen",      nullptr,           false,
+     [](TBitmap& b, const S&, const O& o) { Flaxen(b, o.Progress); }},
+    {"Gray scale avg", "gray-avg",    nullptr,           false,
+     [](TBitmap& b, const S&, const O& o) { GrayScaleAvg(b, o.Progress); }},
+    {"Gray scale adv", "gray-adv",    nullptr,           false,
+     [](TBitmap& b, const S&, const O& o) { GrayScaleAdv(b, o.Progress); }},
+    {"Negative",       "negative",    nullptr,           false,
+     [](TBitmap& b, const S&, const O& o) { Negative(b, o.Progress); }},
+    {"Posterize",      "posterize",   &S::posterize_amt, false,
+     [](TBitmap& b, const S& s, const O& o) { Posterize(b, s.posterize_amt, o.Progress); }},
+    {"Solarize",       "solarize",    &S::solarize_amt,  false,
+     [](TBitmap& b, const S& s, const O& o) { Solarize(b, s.solarize_amt, o.Progress); }},
+    {"Relief",         "relief",      &S::relief_amt,    false,
+     [](TBitmap& b, const S& s, const O& o) { Relief(b, s.relief_amt, o.Progress); }},
+    {"Emboss",         "emboss",      &S::emboss_amt,    false,
+     [](TBitmap& b, const S& s, const O& o) { Emboss(b, s.emboss_amt, o.Progress); }},
+    {"Threshold",      "threshold",   &S::threshold_amt, false,
+     [](TBitmap& b, const S& s, const O& o) {
+         Threshold(b, s.threshold_amt, SplitColor(s.light_color), SplitColor(s.dark_color),
+                   o.Progress);
+     }},
+    {"Gold",           "gold",        nullptr,           true,
+     [](TBitmap& b, const S&, const O& o) { Gold(b, o.Progress, o.StepDone); }},
+    {"FarmVille",      "farmville",   nullptr,           false,
+     [](TBitmap& b, const S&, const O& o) { PaletteMap(b, o.Progress); }},
+}};
+// clang-format on
+
+const TEffectEntry& Entry(int index) {
+    if (index < 0 || index >= kEffectCount) {
+        throw EInvalidOperation("Effect index out of range: " + std::to_string(index));
     }
-    if (observer.StepDone) {
+    return kEntries[static_cast<std::size_t>(index)];
+}
+
+void Run(const TEffectEntry& entry, const TSettings& settings, TBitmap& image,
+         const TEffectObserver& observer) {
+    entry.Action(image, settings, observer);
+    // An effect that shows its steps has reported the last one itself.
+    if (!entry.ShowsEachStep && observer.StepDone) {
         observer.StepDone(image);
     }
 }
@@ -96,11 +82,8 @@ std::optional<int> EffectIndexByCliName(std::string_view name) noexcept {
     return std::nullopt;
 }
 
-std::string EffectRowText(int index, const TEffectSettings& settings) {
-    if (index < 0 || index >= kEffectCount) {
-        throw EInvalidOperation("Effect index out of range: " + std::to_string(index));
-    }
-    const TEffectEntry& entry = kEntries[static_cast<std::size_t>(index)];
+std::string EffectRowText(int index, const TSettings& settings) {
+    const TEffectEntry& entry = Entry(index);
     std::string text(entry.Label);
     if (entry.Amount != nullptr) {
         text += "  " + std::to_string(settings.*entry.Amount);
@@ -108,7 +91,7 @@ std::string EffectRowText(int index, const TEffectSettings& settings) {
     return text;
 }
 
-std::vector<std::string> EffectRowTexts(const TEffectSettings& settings) {
+std::vector<std::string> EffectRowTexts(const TSettings& settings) {
     std::vector<std::string> rows;
     for (int i = 0; i < kEffectCount; ++i) {
         rows.push_back(EffectRowText(i, settings));
@@ -116,19 +99,29 @@ std::vector<std::string> EffectRowTexts(const TEffectSettings& settings) {
     return rows;
 }
 
-void ApplyEffect(int index, const TEffectSettings& settings, TBitmap& image,
-                 const TEffectObserver& observer) {
-    if (index < 0 || index >= kEffectCount) {
-        throw EInvalidOperation("Effect index out of range: " + std::to_string(index));
+std::string EffectAmountDefaults() {
+    const TSettings defaults;
+    std::string text;
+    for (const TEffectEntry& entry : kEntries) {
+        if (entry.Amount != nullptr) {
+            text += (text.empty() ? "" : ", ") + std::string(entry.CliName) + ' ' +
+                    std::to_string(defaults.*entry.Amount);
+        }
     }
+    return text;
+}
+
+void ApplyEffect(int index, const TSettings& settings, TBitmap& image,
+                 const TEffectObserver& observer) {
+    const TEffectEntry& entry = Entry(index);
     if (!observer.Progress) {
-        Run(index, settings, image, observer);
+        Run(entry, settings, image, observer);
         return;
     }
     // Cancellable: keep the picture as it was, so a cancel puts it back whole.
     TBitmap before = image;
     try {
-        Run(index, settings, image, observer);
+        Run(entry, settings, image, observer);
     } catch (const EAborted&) {
         image = std::move(before);
         throw;

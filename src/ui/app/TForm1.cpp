@@ -2,6 +2,7 @@
 #include "ui/app/TForm1.h"
 
 #include "core/app/Placeholder.h"
+#include "core/effects/EffectList.h"
 #include "platform/WindowChrome.h"
 #include "ui/app/TImageView.h"
 #include "ui/common/BindHandler.h"
@@ -26,6 +27,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -198,10 +202,11 @@ void TForm1::BuildImagePanel() {
     heading->setAlignment(Qt::AlignCenter);
     heading->setFont(DesignFont("Tahoma", 11, true));
     ImgEffectComboBox = Place<QComboBox>(Panel3, 4, 22, 114, 22);
-    ImgEffectComboBox->addItems({"Sepia", "Purple Haze", "Flaxen", "Gray scale avg",
-                                 "Gray scale adv", "Negative", "Posterize", "Solarize", "Relief",
-                                 "Emboss", "Threshold", "Gold", "FarmVille"});
-    ImgEffectComboBox->setMaxVisibleItems(13);
+    for (const TEffectEntry& entry : EffectEntries()) {
+        ImgEffectComboBox->addItem(
+            QString::fromLatin1(entry.Label.data(), static_cast<qsizetype>(entry.Label.size())));
+    }
+    ImgEffectComboBox->setMaxVisibleItems(kEffectCount);
     ImgEffectComboBox->setCurrentIndex(-1);
     ButtonEffect = Place<QPushButton>(Panel3, 4, 48, 114, 24);
     ButtonEffect->setText(QStringLiteral("Apply Effect"));
@@ -364,15 +369,13 @@ void TForm1::ShowFullWindow() {
 }
 
 void TForm1::RelabelEffectList() {
-    const std::pair<int, std::pair<const char*, std::int32_t>> rows[] = {
-        {0, {"Sepia", fSettings.sepia_depth}},        {1, {"Purple Haze", fSettings.purple_depth}},
-        {6, {"Posterize", fSettings.posterize_amt}},  {7, {"Solarize", fSettings.solarize_amt}},
-        {8, {"Relief", fSettings.relief_amt}},        {9, {"Emboss", fSettings.emboss_amt}},
-        {10, {"Threshold", fSettings.threshold_amt}},
-    };
-    for (const auto& [index, row] : rows) {
-        ImgEffectComboBox->setItemText(index, QString::fromLatin1(row.first) + "  " +
-                                                  QString::number(row.second));
+    // Only the rows that show an amount change; the others keep their designed text.
+    const std::vector<std::string> rows = EffectRowTexts(fSettings);
+    for (int index = 0; index < kEffectCount; ++index) {
+        if (EffectEntries()[static_cast<std::size_t>(index)].Amount != nullptr) {
+            ImgEffectComboBox->setItemText(
+                index, QString::fromStdString(rows[static_cast<std::size_t>(index)]));
+        }
     }
 }
 

@@ -10,16 +10,6 @@
 
 namespace qv {
 
-namespace {
-
-TEffectSettings EffectSettingsOf(const TSettings& s) {
-    return TEffectSettings{s.sepia_depth,   s.purple_depth, s.posterize_amt,
-                           s.solarize_amt,  s.relief_amt,   s.emboss_amt,
-                           s.threshold_amt, s.light_color,  s.dark_color};
-}
-
-} // namespace
-
 void TForm1::ButtonEffectClick() {
     const int index = ImgEffectComboBox->currentIndex();
     if (index < 0) {
@@ -30,22 +20,23 @@ void TForm1::ButtonEffectClick() {
     TBitmap work = fDocument.Current();
     TLongWorkProgress progress(
         this, QStringLiteral("Applying %1...").arg(ImgEffectComboBox->itemText(index)));
+    const bool showsEachStep = EffectEntries()[static_cast<std::size_t>(index)].ShowsEachStep;
     TEffectObserver observer;
     observer.Progress = progress.Hook();
-    if (index == 11) {
-        // Gold shows each of its three steps; the last one goes in through ReplaceCurrentImage.
+    if (showsEachStep) {
+        // Each step is shown as it is done; the last one goes in through ReplaceCurrentImage.
         observer.StepDone = [this](const TBitmap& step) {
             fDocument.SetCurrentImage(step);
             RefreshFromState();
             Image1->repaint();
         };
     }
-    const TBitmap before = index == 11 ? fDocument.Current() : TBitmap();
+    const TBitmap before = showsEachStep ? fDocument.Current() : TBitmap();
     try {
-        ApplyEffect(index, EffectSettingsOf(fSettings), work, observer);
+        ApplyEffect(index, fSettings, work, observer);
     } catch (const EAborted&) {
         // Cancelled: the picture is as it was before the command.
-        if (index == 11) {
+        if (showsEachStep) {
             fDocument.SetCurrentImage(before);
             RefreshFromState();
         }

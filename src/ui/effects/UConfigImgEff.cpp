@@ -23,6 +23,35 @@ QLabel* Caption(QWidget* parent, const char* text, int left, int top) {
     return label;
 }
 
+/// An amount box: its caption, the dialog's member and the setting it edits.
+struct TAmountBox {
+    const char* Caption;
+    TRangeSpinEdit* TFormImgEffConf::*Box;
+    std::int32_t TSettings::*Setting;
+};
+
+// The six boxes of the column, top to bottom, then Threshold's box in the frame below them.
+// clang-format off
+constexpr TAmountBox ColumnBoxes[] = {
+    {"Sepia",     &TFormImgEffConf::SpinEditSepia,  &TSettings::sepia_depth},
+    {"Purple",    &TFormImgEffConf::SpinEditPurple, &TSettings::purple_depth},
+    {"Posterize", &TFormImgEffConf::SpinEditPoster, &TSettings::posterize_amt},
+    {"Solarize",  &TFormImgEffConf::SpinEditSolar,  &TSettings::solarize_amt},
+    {"Relief",    &TFormImgEffConf::SpinEditRelief, &TSettings::relief_amt},
+    {"Emboss",    &TFormImgEffConf::SpinEditEmboss, &TSettings::emboss_amt},
+};
+constexpr TAmountBox ThresholdBox =
+    {"Threshold", &TFormImgEffConf::SpinEditThr,    &TSettings::threshold_amt};
+// clang-format on
+
+/// A box with the setting's range from the key table, showing its value (clamped to the range).
+TRangeSpinEdit* AmountBox(const TAmountBox& box, const TSettings& settings, QWidget* parent) {
+    const TSettingBounds bounds = SettingKeyOf(box.Setting).Bounds.value();
+    auto* edit = new TRangeSpinEdit(bounds.Minimum, bounds.Maximum, parent);
+    edit->setValue(settings.*box.Setting);
+    return edit;
+}
+
 } // namespace
 
 QColor ToQColor(TColor color) {
@@ -74,38 +103,20 @@ TFormImgEffConf::TFormImgEffConf(const TSettings& settings, IUiServices& service
     underlined.setUnderline(true);
     heading->setFont(underlined);
 
-    const struct {
-        const char* Label;
-        TRangeSpinEdit** Box;
-        int Minimum;
-        int Maximum;
-        std::int32_t Value;
-    } rows[] = {
-        // clang-format off
-        {"Sepia",     &SpinEditSepia,  10, 60,  settings.sepia_depth},
-        {"Purple",    &SpinEditPurple, 10, 60,  settings.purple_depth},
-        {"Posterize", &SpinEditPoster, 10, 75,  settings.posterize_amt},
-        {"Solarize",  &SpinEditSolar,  85, 221, settings.solarize_amt},
-        {"Relief",    &SpinEditRelief, 55, 180, settings.relief_amt},
-        {"Emboss",    &SpinEditEmboss, 0,  5,   settings.emboss_amt},
-        // clang-format on
-    };
     int top = 24;
-    for (const auto& row : rows) {
-        Caption(this, row.Label, 6, top);
-        *row.Box = new TRangeSpinEdit(row.Minimum, row.Maximum, this);
-        (*row.Box)->setGeometry(62, top, 53, 21);
-        (*row.Box)->setValue(row.Value); // clamps to the range
+    for (const TAmountBox& box : ColumnBoxes) {
+        Caption(this, box.Caption, 6, top);
+        this->*box.Box = AmountBox(box, settings, this);
+        (this->*box.Box)->setGeometry(62, top, 53, 21);
         top += 26;
     }
 
     auto* frame = Place<QFrame>(this, 4, 182, 113, 102);
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(QFrame::Raised);
-    Caption(frame, "Threshold", 4, 6);
-    SpinEditThr = new TRangeSpinEdit(85, 204, frame);
+    Caption(frame, ThresholdBox.Caption, 4, 6);
+    SpinEditThr = AmountBox(ThresholdBox, settings, frame);
     SpinEditThr->setGeometry(58, 6, 51, 21);
-    SpinEditThr->setValue(settings.threshold_amt);
     LabelLight = new TColorPanel(QStringLiteral("light"), frame);
     LabelLight->setGeometry(8, 36, 45, 50);
     LabelLight->SetColor(settings.light_color);
@@ -148,13 +159,10 @@ void TFormImgEffConf::StoreInto(TSettings& settings) const {
     // Reading a box's text applies the rules a loss of focus applies (OK may be pressed with
     // Enter while a box still holds what was typed).
     const auto read = [](TRangeSpinEdit* box) { return box->ValueOfText(box->cleanText()); };
-    settings.sepia_depth = read(SpinEditSepia);
-    settings.purple_depth = read(SpinEditPurple);
-    settings.posterize_amt = read(SpinEditPoster);
-    settings.solarize_amt = read(SpinEditSolar);
-    settings.relief_amt = read(SpinEditRelief);
-    settings.emboss_amt = read(SpinEditEmboss);
-    settings.threshold_amt = read(SpinEditThr);
+    for (const TAmountBox& box : ColumnBoxes) {
+        settings.*box.Setting = read(this->*box.Box);
+    }
+    settings.*ThresholdBox.Setting = read(SpinEditThr);
     settings.light_color = LabelLight->Color();
     settings.dark_color = LabelDark->Color();
 }

@@ -4,6 +4,10 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
 namespace qv {
 namespace {
 
@@ -12,8 +16,8 @@ std::string ReadText(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(TSettings, DefaultsAreTheDocumentedOnes) {
-    const TSettings s = DefaultSettings();
+TEST(TSettings, DefaultConstructedHoldsTheDocumentedDefaults) {
+    const TSettings s;
     EXPECT_EQ(s.sepia_depth, 20);
     EXPECT_EQ(s.purple_depth, 20);
     EXPECT_EQ(s.posterize_amt, 25);
@@ -25,6 +29,26 @@ TEST(TSettings, DefaultsAreTheDocumentedOnes) {
     EXPECT_EQ(s.dark_color, 2105452);
     EXPECT_FALSE(s.URL_name.empty());
     EXPECT_EQ(s.URL_location.rfind("https://", 0), 0u);
+    EXPECT_EQ(TSettings{}, DefaultSettings());
+    EXPECT_EQ(ParseSettings(""), TSettings{});
+}
+
+TEST(SettingKeys, AmountsCarryTheDialogRangesAndNothingElseDoes) {
+    // The ranges of the effect settings dialog as the product documents them, by key.
+    const std::map<std::string, std::pair<int, int>> ranges = {
+        {"sepia_depth", {10, 60}},    {"purple_depth", {10, 60}}, {"posterize_amt", {10, 75}},
+        {"solarize_amt", {85, 221}},  {"relief_amt", {55, 180}},  {"emboss_amt", {0, 5}},
+        {"threshold_amt", {85, 204}},
+    };
+    std::map<std::string, std::pair<int, int>> found;
+    for (const TSettingKey& key : SettingKeys()) {
+        if (key.Bounds) {
+            found[key.Key] = {key.Bounds->Minimum, key.Bounds->Maximum};
+        }
+    }
+    EXPECT_EQ(found, ranges);
+    EXPECT_EQ(SettingKeyOf(&TSettings::relief_amt).Key, std::string("relief_amt"));
+    EXPECT_EQ(SettingKeyOf(&TSettings::dark_color).Section, std::string("Color"));
 }
 
 TEST(ReadIntegerSetting, FollowsTheIntegerReadingRule) {
@@ -158,6 +182,38 @@ TEST(SaveSettings, WritesThroughASymbolicLinkAndKeepsThePermissions) {
     SaveSettings(folder.File("dangling.ini"), changed);
     EXPECT_TRUE(fs::is_symlink(folder.File("dangling.ini")));
     EXPECT_EQ(LoadSettings(folder.File("kept/new.ini")).sepia_depth, 77);
+}
+
+// Files written before the key table held the defaults and bounds: the same values read back,
+// and writing them again gives the same bytes, into a new file and over the edited one.
+TEST(SaveSettings, RoundTripsFilesWrittenByEarlierVersions) {
+    TSettings expected;
+    expected.URL_name = "Bilder & Fotos \xC3\xBC"; // ü in UTF-8
+    expected.URL_location = "https://example.org/upload?x=1";
+    expected.sepia_depth = 45;
+    expected.purple_depth = 300;
+    expected.posterize_amt = -7;
+    expected.solarize_amt = 221;
+    expected.relief_amt = 55;
+    expected.emboss_amt = 5;
+    expected.threshold_amt = 2147483647;
+    expected.light_color = 255;
+    expected.dark_color = 0x123456;
+    test::TTempFolder folder;
+    for (const char* name : {"settings-new.ini", "settings-kept.ini"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path stored = std::filesystem::path(QV_TEST_DATA) / name;
+        const std::string bytes = ReadText(stored.string());
+        EXPECT_EQ(LoadSettings(stored), expected);
+
+        const std::string copy = folder.File(name);
+        std::filesystem::copy_file(stored, copy);
+        SaveSettings(copy, LoadSettings(copy));
+        EXPECT_EQ(ReadText(copy), bytes);
+    }
+    const std::string fresh = folder.File("fresh.ini");
+    SaveSettings(fresh, expected);
+    EXPECT_EQ(ReadText(fresh), ReadText(std::string(QV_TEST_DATA) + "/settings-new.ini"));
 }
 
 } // namespace

@@ -18,20 +18,23 @@ using test::SameBitmap;
 TEST(EffectList, RowTextsFromTheSettings) {
     // The main window's effect list as the product documents it: the rows in this order, and
     // each amount after two spaces, here the default settings' amounts.
-    EXPECT_EQ(EffectRowTexts(TEffectSettings{}),
+    EXPECT_EQ(EffectRowTexts(TSettings{}),
               (std::vector<std::string>{"Sepia  20", "Purple Haze  20", "Flaxen", "Gray scale avg",
                                         "Gray scale adv", "Negative", "Posterize  25",
                                         "Solarize  128", "Relief  80", "Emboss  0",
                                         "Threshold  120", "Gold", "FarmVille"}));
-    TEffectSettings settings;
+    TSettings settings;
     settings.sepia_depth = 300;
     settings.emboss_amt = -4;
     EXPECT_EQ(EffectRowText(0, settings), "Sepia  300");
     EXPECT_EQ(EffectRowText(9, settings), "Emboss  -4");
+    // The command line's help and manual page give the same defaults by CLI name.
+    EXPECT_EQ(EffectAmountDefaults(), "sepia 20, purple-haze 20, posterize 25, solarize 128, "
+                                      "relief 80, emboss 0, threshold 120");
 }
 
 TEST(EffectList, EachEntryRunsItsActionWithTheSettings) {
-    TEffectSettings s;
+    TSettings s;
     s.sepia_depth = 300; // low 8 bits: 44
     s.purple_depth = -1; // 255
     s.posterize_amt = 33;
@@ -90,7 +93,7 @@ TEST(EffectList, IndexOutsideTheListIsRefused) {
 TEST(EffectList, CancelledEffectLeavesTheImageAsItWas) {
     const TBitmap input = RandomBitmap(40, 30, pf32bit, 5);
     for (const int index : {5, 9, 11}) { // one band, many passes, a composite
-        TEffectSettings settings;
+        TSettings settings;
         settings.emboss_amt = 1000000;
         TBitmap image = input;
         TEffectObserver observer;

@@ -46,7 +46,7 @@ TEST(BandThreads, FiltersGiveTheSameBytesOnOneThreadAndOnSeveral) {
 
 TEST(BandThreads, EffectsGiveTheSameBytesOnOneThreadAndOnSeveral) {
     const TThreadsRestored restore;
-    const TEffectSettings settings;
+    const TSettings settings;
     for (int index = 0; index < static_cast<int>(EffectEntries().size()); ++index) {
         for (const auto& [width, height] : kSizes) {
             SCOPED_TRACE(std::string(EffectEntries()[static_cast<std::size_t>(index)].CliName) +
