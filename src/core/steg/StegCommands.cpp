@@ -3,6 +3,7 @@
 #include "core/base/FileIO.h"
 #include "core/base/SecureWipe.h"
 #include "core/image/BmpFile.h"
+#include "core/image/PictureFile.h"
 #include "core/steg/StegPayload.h"
 #include "core/steg/UStegProcess.h"
 
@@ -74,10 +75,11 @@ std::vector<std::uint8_t> MakePayload(const fs::path& file, std::u16string_view 
     return EncryptPayload(bytes, privateKey, DrawSalt(), progress);
 }
 
-/// The two phases of Encode. Working files go into `written` as they are
-/// created; EAborted from `progress` passes to the caller, which removes them.
+/// The two phases of Encode; the payload is hidden in `image` itself. Working files go into
+/// `written` as they are created; EAborted from `progress` passes to the caller, which removes
+/// them.
 TStegResult EncodePhases(const fs::path& file, TBitmap& image, std::u16string_view publicKey,
-                         int bits, const fs::path& output, bool keepImage,
+                         int bits, const fs::path& output,
                          const std::optional<TEncodeWorkingFiles>& working,
                          const TProgressFn& progress, std::vector<fs::path>& written) {
     std::vector<std::uint8_t> payload;
@@ -93,66 +95,59 @@ TStegResult EncodePhases(const fs::path& file, TBitmap& image, std::u16string_vi
         return Outcome(TStegOutcome::ProcessingFailed, TStegBox::Error, MsgProcessingError,
                        error.what());
     }
+    bool converted = false;
     try {
         ReportProgress(progress, 0.75);
         image.SetPixelFormat(pf24bit);
+        converted = true;
         if (working) {
             WriteFileAtomically(working->SourceImage, WriteBmp(image));
             written.push_back(working->SourceImage);
             ReportProgress(progress, 0.8);
         }
-        std::optional<TBitmap> copy;
-        if (keepImage) {
-            copy.emplace(image);
-        }
-        TBitmap& target = keepImage ? *copy : image;
-        HideInBitmap(target, payload, bits);
+        HideInBitmap(image, payload, bits);
         // The last chance to cancel: once the result is written the command completes.
         ReportProgress(progress, 0.9);
-        WriteFileAtomically(output, WriteBmp(target));
+        WriteFileAtomically(output, WriteBmp(image));
     } catch (const EAborted&) {
         throw;
     } catch (const std::exception& error) {
-        return Outcome(TStegOutcome::HidingFailed, TStegBox::Error, error.what(), error.what());
+        TStegResult failed =
+            Outcome(TStegOutcome::HidingFailed, TStegBox::Error, error.what(), error.what());
+        failed.CurrentImageTo24Bit = converted;
+        return failed;
     }
     if (working) {
         RemoveFiles({working->EncryptedText, working->SourceImage});
     }
-    return Success(output);
+    TStegResult result = Success(output);
+    result.CurrentImageTo24Bit = true;
+    return result;
 }
 
-/// Encode with or without the working files. `keepImage` leaves `image` without
-/// the hidden data (the window's current image); otherwise the payload is
-/// hidden in `image` itself.
+/// Encode with or without the working files.
 TStegResult RunEncode(const fs::path& file, TBitmap& image, std::u16string_view publicKey, int bits,
-                      const fs::path& output, bool keepImage,
-                      const std::optional<TEncodeWorkingFiles>& working,
+                      const fs::path& output, const std::optional<TEncodeWorkingFiles>& working,
                       const TProgressFn& progress) {
     if (!KeyLongEnough(publicKey)) {
         return CheckPublicKey(publicKey);
     }
     std::vector<fs::path> written;
     try {
-        return EncodePhases(file, image, publicKey, bits, output, keepImage, working, progress,
-                            written);
+        return EncodePhases(file, image, publicKey, bits, output, working, progress, written);
     } catch (const EAborted&) {
         RemoveFiles(written);
         return Outcome(TStegOutcome::Cancelled, TStegBox::None, {});
     }
 }
 
-TStegResult RunDecode(const fs::path& bitmapFile, std::u16string_view privateKey,
-                      const fs::path& output, const std::optional<fs::path>& encryptedText,
-                      const TProgressFn& progress) {
-    if (!KeyLongEnough(privateKey)) {
-        return CheckPrivateKey(privateKey);
+TStegResult RunDecode(const TBitmap& bitmap, std::u16string_view privateKey, const fs::path& output,
+                      const std::optional<fs::path>& encryptedText, const TProgressFn& progress) {
+    if (bitmap.PixelFormat() != pf24bit) {
+        return Outcome(TStegOutcome::BitmapNot24Bit, TStegBox::Error, MsgBitmapNot24Bit);
     }
     TStegResult result;
     try {
-        const TBitmap bitmap = LoadBitmapFile(bitmapFile);
-        if (bitmap.PixelFormat() != pf24bit) {
-            return Outcome(TStegOutcome::BitmapNot24Bit, TStegBox::Error, MsgBitmapNot24Bit);
-        }
         ReportProgress(progress, 0.1);
         const std::vector<std::uint8_t> payload = ExtractBytes(bitmap);
         ReportProgress(progress, 0.2);
@@ -220,7 +215,7 @@ TStegResult CheckPrivateKey(std::u16string_view privateKey) {
     return {};
 }
 
-TStegResult Encode(const fs::path& file, TBitmap& currentImage, std::u16string_view publicKey,
+TStegResult Encode(const fs::path& file, TBitmap currentImage, std::u16string_view publicKey,
                    int BitsPerChannel, const TProgressFn& progress) {
     if (!KeyLongEnough(publicKey)) {
         return CheckPublicKey(publicKey);
@@ -229,13 +224,13 @@ TStegResult Encode(const fs::path& file, TBitmap& currentImage, std::u16string_v
         return check;
     }
     const fs::path folder = file.parent_path();
-    return RunEncode(
-        file, currentImage, publicKey, BitsPerChannel, folder / EncryptedImageName, true,
-        TEncodeWorkingFiles{folder / EncryptedTextName, folder / SourceImageName}, progress);
+    return RunEncode(file, currentImage, publicKey, BitsPerChannel, folder / EncryptedImageName,
+                     TEncodeWorkingFiles{folder / EncryptedTextName, folder / SourceImageName},
+                     progress);
 }
 
-TStegResult Decode(const fs::path& bitmapFile, std::u16string_view privateKey,
-                   const TProgressFn& progress) {
+TStegResult Decode(const TBitmap& bitmap, const fs::path& bitmapFile,
+                   std::u16string_view privateKey, const TProgressFn& progress) {
     if (!KeyLongEnough(privateKey)) {
         return CheckPrivateKey(privateKey);
     }
@@ -243,18 +238,35 @@ TStegResult Decode(const fs::path& bitmapFile, std::u16string_view privateKey,
         return check;
     }
     const fs::path folder = bitmapFile.parent_path();
-    return RunDecode(bitmapFile, privateKey, folder / DecryptedName, folder / EncryptedTextName,
+    if (bitmap.PixelFormat() == pf24bit && FormatFromExtension(bitmapFile) != TPictureFormat::Bmp) {
+        // Hidden data is read from Windows bitmap files only, as this command always did: a
+        // lossless PNG with the same pixels is refused like a file that is no bitmap at all.
+        RemoveFiles({folder / EncryptedTextName});
+        return Outcome(TStegOutcome::ProcessingFailed, TStegBox::Error, MsgProcessingError,
+                       "not a Windows bitmap file: " + PathText(bitmapFile));
+    }
+    return RunDecode(bitmap, privateKey, folder / DecryptedName, folder / EncryptedTextName,
                      progress);
 }
 
 TStegResult EncodeToFile(const fs::path& file, TBitmap cover, std::u16string_view publicKey,
                          int BitsPerChannel, const fs::path& output) {
-    return RunEncode(file, cover, publicKey, BitsPerChannel, output, false, std::nullopt, {});
+    return RunEncode(file, cover, publicKey, BitsPerChannel, output, std::nullopt, {});
 }
 
 TStegResult DecodeToFile(const fs::path& bitmapFile, std::u16string_view privateKey,
                          const fs::path& output) {
-    return RunDecode(bitmapFile, privateKey, output, std::nullopt, {});
+    if (!KeyLongEnough(privateKey)) {
+        return CheckPrivateKey(privateKey);
+    }
+    TBitmap bitmap;
+    try {
+        bitmap = LoadBitmapFile(bitmapFile);
+    } catch (const std::exception& error) {
+        return Outcome(TStegOutcome::ProcessingFailed, TStegBox::Error, MsgProcessingError,
+                       error.what());
+    }
+    return RunDecode(bitmap, privateKey, output, std::nullopt, {});
 }
 
 } // namespace qv

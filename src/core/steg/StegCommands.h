@@ -51,6 +51,10 @@ struct TStegResult {
     std::string Message;        ///< the text of the box; empty on success
     std::string Detail;         ///< the underlying error's own text, for the command line
     std::filesystem::path File; ///< the result file on success
+    /// Encode reached its hiding phase, which converts the cover to 24 bits: the window leaves its
+    /// current image converted so too, also when hiding failed. False when Encode ended earlier
+    /// or was cancelled, which leaves the current image as it was.
+    bool CurrentImageTo24Bit = false;
 
     [[nodiscard]] bool Succeeded() const noexcept { return Outcome == TStegOutcome::Success; }
 };
@@ -74,46 +78,37 @@ struct TStegResult {
 /// else Success.
 [[nodiscard]] TStegResult CheckPrivateKey(std::u16string_view privateKey);
 
-/// Encode: encrypts `file` with the private key of `publicKey` and a fresh salt
-/// and hides the payload in `currentImage` with BitsPerChannel (1..8), writing
+/// Encode: encrypts `file` with the private key of `publicKey` and a fresh salt and hides the
+/// payload in `currentImage` (a copy of the window's) with BitsPerChannel (1..8), writing
 /// "encrypted_image.bmp" in the file's folder D.
-///   - Encryption phase: the payload goes to "encrypted_text.txt" in D. Any
-///   failure:
+///   - Encryption phase: the payload goes to "encrypted_text.txt" in D. Any failure:
 ///     ProcessingFailed.
-///   - Hiding phase: `currentImage` is converted to 24 bits in place (it stays
-///   so), written as
-///     "source_image.bmp" in D, and the payload hidden in it. Any failure:
-///     HidingFailed with the error's message (MsgImageTooSmall when the payload
+///   - Hiding phase: the image is converted to 24 bits (CurrentImageTo24Bit tells the window to
+///     keep its current image so), written as "source_image.bmp" in D, and the payload hidden in
+///     it. Any failure: HidingFailed with the error's message (MsgImageTooSmall when the payload
 ///     does not fit); both working files stay.
-///   - Success: both working files are deleted; File is "encrypted_image.bmp"
-///   in D. The current
-///     image keeps no hidden data.
-/// Every file is written to a temporary name and renamed, so none is ever
-/// half-written. CheckEncodeFile runs first. `progress` may cancel the work
-/// until the result is written: Cancelled, with the working files of this run
-/// deleted.
-[[nodiscard]] TStegResult Encode(const std::filesystem::path& file, TBitmap& currentImage,
+///   - Success: both working files are deleted; File is "encrypted_image.bmp" in D. The window's
+///     current image keeps no hidden data.
+/// Every file is written to a temporary name and renamed, so none is ever half-written.
+/// CheckEncodeFile runs first. `progress` may cancel the work until the result is written:
+/// Cancelled, with the working files of this run deleted.
+[[nodiscard]] TStegResult Encode(const std::filesystem::path& file, TBitmap currentImage,
                                  std::u16string_view publicKey, int BitsPerChannel,
                                  const TProgressFn& progress = {});
 
-/// Decode: reads the bitmap file `bitmapFile`, extracts the payload and
-/// decrypts it with `privateKey` into "decrypted_maybe.txt" in the bitmap's
-/// folder D.
+/// Decode: extracts the payload from `bitmap`, the picture the window has just read from
+/// `bitmapFile` and brought in as its current image, and decrypts it with `privateKey` into
+/// "decrypted_maybe.txt" in the bitmap's folder D. The file is not read again.
 ///   - Not a 24-bit bitmap: BitmapNot24Bit, nothing written or deleted.
-///   - Any other failure (unreadable file, no hidden data, payload shorter than
-///   the salt, folder
-///     not writable): ProcessingFailed; an earlier "decrypted_maybe.txt" stays
-///     as it was.
-///   - "encrypted_text.txt" in D is deleted after success and after
-///   ProcessingFailed.
-///   - Success: File is "decrypted_maybe.txt" in D. A wrong key gives
-///   unreadable bytes and
+///   - Any other failure (a file whose name does not pick the Windows bitmap reader, no hidden
+///     data, payload shorter than the salt, folder not writable): ProcessingFailed; an earlier
+///     "decrypted_maybe.txt" stays as it was.
+///   - "encrypted_text.txt" in D is deleted after success and after ProcessingFailed.
+///   - Success: File is "decrypted_maybe.txt" in D. A wrong key gives unreadable bytes and
 ///     success, as nothing in the payload tells keys apart.
-/// The window loads the bitmap as the current image itself, before this call.
-/// CheckDecodeFile runs first. `progress` may cancel the work until the result
-/// is written: Cancelled, nothing written, "encrypted_text.txt" deleted as
-/// after a failure.
-[[nodiscard]] TStegResult Decode(const std::filesystem::path& bitmapFile,
+/// CheckDecodeFile runs first. `progress` may cancel the work until the result is written:
+/// Cancelled, nothing written, "encrypted_text.txt" deleted as after a failure.
+[[nodiscard]] TStegResult Decode(const TBitmap& bitmap, const std::filesystem::path& bitmapFile,
                                  std::u16string_view privateKey, const TProgressFn& progress = {});
 
 /// Encode for the command line: `cover` (any pixel format, converted to 24

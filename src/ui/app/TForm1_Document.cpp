@@ -1,4 +1,5 @@
 // The main window's document commands: load, paste, save, copy, edit or print, preview, notes.
+#include "core/app/BringInPicture.h"
 #include "core/base/FileIO.h"
 #include "core/image/PictureFile.h"
 #include "platform/ShellOpen.h"
@@ -37,15 +38,9 @@ std::filesystem::path ToPath(const QString& text) {
 } // namespace
 
 void TForm1::BringInPicture(const TBitmap& picture) {
-    // Steps 2 to 6 of Load: the picture is only installed once it has been read, so a file
-    // that cannot be read leaves the previous image in place.
-    fDocument.InstallNewImage(picture);
-    fLayout.SetEffectsBoxVisible(true);
-    if (fLayout.StartPanelVisible()) {
-        fLayout.ExpandCanvasIfContracted();
-        fLayout.ShowFullWindow();
-        fLayout.HideOpenFullButton();
-    }
+    // Called only once the picture has been read, so a file that cannot be read leaves the
+    // previous image in place.
+    qv::BringInPicture(fDocument, fLayout, picture, TPictureArrival::LoadOrPaste);
     RefreshFromState();
 }
 

@@ -1,6 +1,7 @@
 // The main window's steganography commands: Encode hides an encrypted file in the current image,
 // Decode loads a bitmap and recovers the file hidden in it. The work is the core's Encode and
 // Decode; this file asks for the files, shows the outcome and opens the results.
+#include "core/app/BringInPicture.h"
 #include "core/base/SecureWipe.h"
 #include "core/image/PictureFile.h"
 #include "core/steg/StegCommands.h"
@@ -76,18 +77,17 @@ void TForm1::ButtonEncodeClick() {
     SpinEditBits->interpretText();
     const int bits = std::clamp(SpinEditBits->value(), 1, 8);
 
-    TBitmap cover = fDocument.Current();
     TStegResult result;
     {
         const TWaitCursor busy;
         TLongWorkProgress progress(this, QStringLiteral("Encoding..."));
-        result = Encode(ToPath(*chosen), cover, publicKey.View(), bits, progress.Hook());
+        result =
+            Encode(ToPath(*chosen), fDocument.Current(), publicKey.View(), bits, progress.Hook());
     }
     if (result.Outcome == TStegOutcome::Cancelled) {
         return; // nothing written, the image as it was
     }
-    // The hiding phase converts the current image to 24 bits, and it stays so.
-    if (result.Outcome == TStegOutcome::Success || result.Outcome == TStegOutcome::HidingFailed) {
+    if (result.CurrentImageTo24Bit) {
         fDocument.ConvertCurrentTo24Bit();
         RefreshFromState();
     }
@@ -125,22 +125,14 @@ void TForm1::ButtonDecodeClick() {
         fServices.ShowMessage(this, TMessageKind::Error, QString::fromLatin1(MsgProcessingError));
         return;
     }
-    // Brought in as Load does, but without showing the full window (Decode is only reachable
-    // there) and without hiding the "»" button.
-    fDocument.InstallNewImage(picture);
-    fLayout.SetEffectsBoxVisible(true);
-    fLayout.ExpandCanvasIfContracted();
+    qv::BringInPicture(fDocument, fLayout, picture, TPictureArrival::Decode);
     RefreshFromState();
-    if (picture.PixelFormat() != pf24bit) {
-        fServices.ShowMessage(this, TMessageKind::Error, QString::fromLatin1(MsgBitmapNot24Bit));
-        return;
-    }
 
     TStegResult result;
     {
         const TWaitCursor busy;
         TLongWorkProgress progress(this, QStringLiteral("Decoding..."));
-        result = Decode(bitmapFile, privateKey.View(), progress.Hook());
+        result = Decode(picture, bitmapFile, privateKey.View(), progress.Hook());
     }
     if (result.Outcome == TStegOutcome::Cancelled) {
         return; // the bitmap stays loaded; nothing written

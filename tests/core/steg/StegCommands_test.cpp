@@ -28,6 +28,11 @@ protected:
         WriteFileAtomically(Path(name), bytes);
     }
     std::vector<std::uint8_t> Read(const char* name) const { return ReadFileBytes(Path(name)); }
+    /// Decode as the window runs it: on the bitmap it has read from the file.
+    TStegResult DecodeFile(const fs::path& bitmapFile, std::u16string_view key,
+                           const TProgressFn& progress = {}) const {
+        return Decode(LoadBitmapFile(bitmapFile), bitmapFile, key, progress);
+    }
 
     test::TTempFolder folder;
     fs::path file = Path("notes.txt");
@@ -37,20 +42,18 @@ protected:
 TEST_F(StegCommands, EncodeThenDecodeWithThePrivateKeyRestoresTheFile) {
     Write("notes.txt", secret);
     const TBitmap cover = RandomBitmap(40, 30, pf32bit, 3);
-    TBitmap current = cover;
-    const TStegResult encoded = Encode(file, current, PublicKey, 3);
+    const TStegResult encoded = Encode(file, cover, PublicKey, 3);
     ASSERT_TRUE(encoded.Succeeded()) << encoded.Message << " " << encoded.Detail;
     EXPECT_EQ(encoded.Box, TStegBox::None);
     EXPECT_EQ(encoded.File, Path(EncryptedImageName));
     EXPECT_FALSE(Exists(EncryptedTextName));
     EXPECT_FALSE(Exists(SourceImageName));
-    // The current image is now 24-bit and carries no hidden data.
-    TBitmap cover24 = cover;
-    cover24.SetPixelFormat(pf24bit);
-    EXPECT_TRUE(SameBitmap(cover24, current));
+    // The window's current image is to be left at 24 bits; the cover written carries the data.
+    EXPECT_TRUE(encoded.CurrentImageTo24Bit);
+    EXPECT_EQ(LoadBitmapFile(encoded.File).PixelFormat(), pf24bit);
 
     Write(EncryptedTextName, {1, 2, 3}); // a leftover working file is cleared by Decode
-    const TStegResult decoded = Decode(encoded.File, PrivateKeyOf(PublicKey));
+    const TStegResult decoded = DecodeFile(encoded.File, PrivateKeyOf(PublicKey));
     ASSERT_TRUE(decoded.Succeeded()) << decoded.Detail;
     EXPECT_EQ(decoded.File, Path(DecryptedName));
     EXPECT_EQ(Read(DecryptedName), secret);
@@ -61,7 +64,7 @@ TEST_F(StegCommands, DecodeWithThePublicKeyReportsSuccessWithUnreadableBytes) {
     Write("notes.txt", secret);
     TBitmap current = RandomBitmap(20, 20, pf24bit, 4);
     ASSERT_TRUE(Encode(file, current, PublicKey, 1).Succeeded());
-    const TStegResult decoded = Decode(Path(EncryptedImageName), PublicKey);
+    const TStegResult decoded = DecodeFile(Path(EncryptedImageName), PublicKey);
     EXPECT_TRUE(decoded.Succeeded());
     EXPECT_EQ(Read(DecryptedName).size(), secret.size());
     EXPECT_NE(Read(DecryptedName), secret);
@@ -78,7 +81,7 @@ TEST_F(StegCommands, TwoEncodesDifferAndBothDecode) {
     EXPECT_EQ(first.size(), secret.size() + 8);
     EXPECT_NE(first, second);
     for (const char* name : {"first.bmp", EncryptedImageName}) {
-        ASSERT_TRUE(Decode(Path(name), PrivateKeyOf(PublicKey)).Succeeded());
+        ASSERT_TRUE(DecodeFile(Path(name), PrivateKeyOf(PublicKey)).Succeeded());
         EXPECT_EQ(Read(DecryptedName), secret);
     }
 }
@@ -91,7 +94,7 @@ TEST_F(StegCommands, ShortKeysChangeNothing) {
     EXPECT_EQ(encoded.Box, TStegBox::Information);
     EXPECT_EQ(encoded.Message, MsgLongerPublicKey);
     EXPECT_TRUE(SameBitmap(before, current));
-    const TStegResult decoded = Decode(Path("any.bmp"), u"12345");
+    const TStegResult decoded = Decode(current, Path("any.bmp"), u"12345");
     EXPECT_EQ(decoded.Outcome, TStegOutcome::PrivateKeyTooShort);
     EXPECT_EQ(decoded.Message, MsgLongerPrivateKey);
     EXPECT_EQ(fs::directory_iterator(folder.Path()), fs::directory_iterator());
@@ -110,6 +113,7 @@ TEST_F(StegCommands, CapacityBoundaryThroughEncode) {
     Write("notes.txt", std::vector<std::uint8_t>(55, 'a'));
     const TStegResult tooBig = Encode(file, current, PublicKey, 2);
     EXPECT_EQ(tooBig.Outcome, TStegOutcome::HidingFailed);
+    EXPECT_TRUE(tooBig.CurrentImageTo24Bit) << "the hiding phase had begun";
     EXPECT_EQ(tooBig.Box, TStegBox::Error);
     EXPECT_EQ(tooBig.Message, MsgImageTooSmall);
     EXPECT_EQ(Read(EncryptedTextName).size(), 55u + 8u);
@@ -123,14 +127,14 @@ TEST_F(StegCommands, EncodeOfAnUnreadableFileIsAProcessingError) {
     EXPECT_EQ(encoded.Outcome, TStegOutcome::ProcessingFailed);
     EXPECT_EQ(encoded.Message, MsgProcessingError);
     EXPECT_FALSE(encoded.Detail.empty());
-    EXPECT_EQ(current.PixelFormat(), pf32bit) << "converted although encryption failed";
+    EXPECT_FALSE(encoded.CurrentImageTo24Bit) << "converted although encryption failed";
     EXPECT_EQ(fs::directory_iterator(folder.Path()), fs::directory_iterator());
 }
 
 TEST_F(StegCommands, DecodeOfABitmapThatIsNot24BitWritesNothing) {
     WriteFileAtomically(Path("deep.bmp"), WriteBmp(RandomBitmap(8, 8, pf32bit, 9)));
     Write(EncryptedTextName, {1});
-    const TStegResult decoded = Decode(Path("deep.bmp"), u"private");
+    const TStegResult decoded = DecodeFile(Path("deep.bmp"), u"private");
     EXPECT_EQ(decoded.Outcome, TStegOutcome::BitmapNot24Bit);
     EXPECT_EQ(decoded.Message, "The selected bitmap is not 24-bit.\r\nIt was not created with "
                                "Quorvane.");
@@ -147,18 +151,48 @@ TEST_F(StegCommands, DecodeFailuresAreProcessingErrorsAndKeepTheEarlierResult) {
     noData.ScanLine(0)[2] &= 0xFE;
     WriteFileAtomically(Path("short.bmp"), WriteBmp(shortPayload));
     WriteFileAtomically(Path("plain.bmp"), WriteBmp(noData));
-    Write("broken.bmp", {'B', 'M', 0, 1});
     Write(DecryptedName, secret);
-    for (const char* name : {"short.bmp", "plain.bmp", "broken.bmp", "missing.bmp"}) {
+    for (const char* name : {"short.bmp", "plain.bmp"}) {
         SCOPED_TRACE(name);
         Write(EncryptedTextName, {1});
-        const TStegResult decoded = Decode(Path(name), u"private");
+        const TStegResult decoded = DecodeFile(Path(name), u"private");
         EXPECT_EQ(decoded.Outcome, TStegOutcome::ProcessingFailed);
         EXPECT_EQ(decoded.Box, TStegBox::Error);
         EXPECT_EQ(decoded.Message, MsgProcessingError);
         EXPECT_FALSE(Exists(EncryptedTextName));
         EXPECT_EQ(Read(DecryptedName), secret);
     }
+    // The command line reads the file itself: one that is no bitmap, or none, fails the same way.
+    Write("broken.bmp", {'B', 'M', 0, 1});
+    for (const char* name : {"broken.bmp", "missing.bmp"}) {
+        SCOPED_TRACE(name);
+        const TStegResult decoded = DecodeToFile(Path(name), u"private", Path(DecryptedName));
+        EXPECT_EQ(decoded.Outcome, TStegOutcome::ProcessingFailed);
+        EXPECT_EQ(decoded.Message, MsgProcessingError);
+        EXPECT_FALSE(decoded.Detail.empty());
+        EXPECT_EQ(Read(DecryptedName), secret);
+    }
+}
+
+TEST_F(StegCommands, DecodeWorksOnTheBitmapItIsGivenWithoutReadingTheFileAgain) {
+    Write("notes.txt", secret);
+    ASSERT_TRUE(Encode(file, RandomBitmap(30, 30, pf24bit, 16), PublicKey, 2).Succeeded());
+    const TBitmap stego = LoadBitmapFile(Path(EncryptedImageName));
+    // The file is gone (or changed) after the window read it: the picture read is decoded.
+    fs::rename(Path(EncryptedImageName), Path("gone.bmp"));
+    const TStegResult decoded = Decode(stego, Path(EncryptedImageName), PrivateKeyOf(PublicKey));
+    ASSERT_TRUE(decoded.Succeeded()) << decoded.Detail;
+    EXPECT_EQ(Read(DecryptedName), secret);
+
+    // Hidden data is taken from Windows bitmap files only, as when the file was read twice: the
+    // same pixels read from a PNG are refused, and the working file is cleared as on failure.
+    fs::remove(Path(DecryptedName));
+    Write(EncryptedTextName, {1});
+    const TStegResult fromPng = Decode(stego, Path("stego.png"), PrivateKeyOf(PublicKey));
+    EXPECT_EQ(fromPng.Outcome, TStegOutcome::ProcessingFailed);
+    EXPECT_EQ(fromPng.Message, MsgProcessingError);
+    EXPECT_FALSE(Exists(DecryptedName));
+    EXPECT_FALSE(Exists(EncryptedTextName));
 }
 
 TEST_F(StegCommands, AChosenFileWithAWorkingFileNameIsRefusedAndKept) {
@@ -173,7 +207,7 @@ TEST_F(StegCommands, AChosenFileWithAWorkingFileNameIsRefusedAndKept) {
         SCOPED_TRACE(std::string(c.Name) + (c.Decode ? " (Decode)" : " (Encode)"));
         Write(c.Name, secret);
         TBitmap current = RandomBitmap(30, 30, pf24bit, 13);
-        const TStegResult result = c.Decode ? Decode(Path(c.Name), PrivateKeyOf(PublicKey))
+        const TStegResult result = c.Decode ? Decode(current, Path(c.Name), PrivateKeyOf(PublicKey))
                                             : Encode(Path(c.Name), current, PublicKey, 4);
         EXPECT_EQ(result.Outcome, TStegOutcome::WorkingFileChosen);
         EXPECT_EQ(result.Box, TStegBox::Error);
@@ -202,7 +236,7 @@ TEST_F(StegCommands, ACancelLeavesNoResultAndNoWorkingFileOfTheRun) {
     fs::rename(Path(EncryptedImageName), Path("stego.bmp"));
     const int encodeReports = reports;
     reports = 0;
-    ASSERT_TRUE(Decode(Path("stego.bmp"), PrivateKeyOf(PublicKey), count).Succeeded());
+    ASSERT_TRUE(DecodeFile(Path("stego.bmp"), PrivateKeyOf(PublicKey), count).Succeeded());
     fs::remove(Path(DecryptedName));
     const int decodeReports = reports;
     ASSERT_GT(encodeReports, 3);
@@ -215,6 +249,7 @@ TEST_F(StegCommands, ACancelLeavesNoResultAndNoWorkingFileOfTheRun) {
         const TStegResult result =
             Encode(file, current, PublicKey, 8, [&](double) { return ++seen < stop; });
         EXPECT_EQ(result.Outcome, TStegOutcome::Cancelled);
+        EXPECT_FALSE(result.CurrentImageTo24Bit) << "a cancel leaves the current image alone";
         EXPECT_EQ(result.Box, TStegBox::None);
         for (const char* name : {EncryptedTextName, SourceImageName, EncryptedImageName}) {
             EXPECT_FALSE(Exists(name)) << name;
@@ -224,8 +259,8 @@ TEST_F(StegCommands, ACancelLeavesNoResultAndNoWorkingFileOfTheRun) {
         SCOPED_TRACE("Decode cancelled at report " + std::to_string(stop));
         int seen = 0;
         Write(EncryptedTextName, {1});
-        const TStegResult result = Decode(Path("stego.bmp"), PrivateKeyOf(PublicKey),
-                                          [&](double) { return ++seen < stop; });
+        const TStegResult result = DecodeFile(Path("stego.bmp"), PrivateKeyOf(PublicKey),
+                                              [&](double) { return ++seen < stop; });
         EXPECT_EQ(result.Outcome, TStegOutcome::Cancelled);
         EXPECT_FALSE(Exists(DecryptedName));
         EXPECT_FALSE(Exists(EncryptedTextName));
