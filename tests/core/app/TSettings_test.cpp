@@ -184,8 +184,8 @@ TEST(SaveSettings, WritesThroughASymbolicLinkAndKeepsThePermissions) {
     EXPECT_EQ(LoadSettings(folder.File("kept/new.ini")).sepia_depth, 77);
 }
 
-// Files written before the key table held the defaults and bounds: the same values read back,
-// and writing them again gives the same bytes, into a new file and over the edited one.
+// Settings files as users have them (see tests/data/README.md): the values read back, and writing
+// them again gives the same bytes, into a new file and over the hand-edited one.
 TEST(SaveSettings, RoundTripsFilesWrittenByEarlierVersions) {
     TSettings expected;
     expected.URL_name = "Bilder & Fotos \xC3\xBC"; // ü in UTF-8
