@@ -93,6 +93,7 @@ std::string EffectRowText(int index, const TSettings& settings) {
 
 std::vector<std::string> EffectRowTexts(const TSettings& settings) {
     std::vector<std::string> rows;
+    rows.reserve(kEffectCount);
     for (int i = 0; i < kEffectCount; ++i) {
         rows.push_back(EffectRowText(i, settings));
     }
