@@ -1,5 +1,8 @@
 #include "ui/magnifier/uZoom.h"
 
+#include "core/app/FileLocations.h"
+#include "core/capture/MagnifierSettings.h"
+#include "platform/UserFolders.h"
 #include "ui/common/CurrentDesktop.h"
 
 #include <QApplication>
@@ -20,6 +23,28 @@ constexpr QPoint DesignPosition(10, 510);
 constexpr QSize MinTrackSize(245, 245);
 constexpr QSize MaxTrackSize(800, 550);
 
+/// The desktop's screen-cast permission, kept in the magnifier's settings file (beside the
+/// program where that folder is writable, else in the user's settings folder).
+qv::platform::TLiveViewPermission SettingsFilePermission() {
+    const std::filesystem::path executable =
+        QCoreApplication::applicationFilePath().toStdString();
+    const std::filesystem::path file =
+        qv::ChooseFileLocations(executable, qv::platform::ProgramUserFolders()).SettingsFile;
+    return {[file] { return qv::ReadScreenCastToken(file); },
+            [file](const std::string& token) {
+                if (qv::ReadScreenCastToken(file) != token) {
+                    // Without a writable settings file the desktop simply asks again next time.
+                    static_cast<void>(qv::WriteScreenCastToken(file, token));
+                }
+            }};
+}
+
+/// Under Wayland a window does not know where it is; the toolkit still tells when the pointer
+/// enters and leaves it.
+bool WindowPlacementUnknown() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 TMagnifierImage::TMagnifierImage(QWidget* parent)
@@ -39,8 +64,22 @@ QImage& TMagnifierImage::Canvas() {
     return fPicture;
 }
 
+void TMagnifierImage::SetMessage(const QString& text) {
+    if (fMessage != text) {
+        fMessage = text;
+        update();
+    }
+}
+
 void TMagnifierImage::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
+    if (!fMessage.isEmpty()) {
+        painter.fillRect(rect(), palette().window());
+        painter.setPen(palette().windowText().color());
+        painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                         fMessage);
+        return;
+    }
     if (fPicture.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
@@ -59,7 +98,7 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     , PanelCredits(new QFrame(Panel1))
     , Timer1(new QTimer(this))
     , fGrabber(grabber ? std::move(grabber)
-                       : qv::platform::CreateScreenGrabber(qv::platform::TGrabUse::LiveView)) {
+                       : qv::platform::CreateLiveViewGrabber(SettingsFilePermission())) {
     setObjectName(QStringLiteral("TForm1"));
     // Qt lets tool windows close without ending the program; this one is the program.
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -143,11 +182,7 @@ void TForm1::Timer1Timer() {
     if (isMinimized()) {
         return;
     }
-    const QPoint pointer = QCursor::pos();
-    const QRect outer = frameGeometry();
-    const qv::TMagnifierRect window{outer.left(), outer.top(), outer.left() + outer.width(),
-                                    outer.top() + outer.height()};
-    if (qv::MagnifierPointerOverWindow(pointer.x(), pointer.y(), window)) {
+    if (PointerOverWindow()) {
         if (!Panel1->isVisible()) {
             Panel1->setVisible(true);
         }
@@ -166,6 +201,17 @@ void TForm1::Timer1Timer() {
     QCoreApplication::processEvents();
 }
 
+bool TForm1::PointerOverWindow() const {
+    if (WindowPlacementUnknown()) {
+        return underMouse();
+    }
+    const QPoint pointer = QCursor::pos();
+    const QRect outer = frameGeometry();
+    const qv::TMagnifierRect window{outer.left(), outer.top(), outer.left() + outer.width(),
+                                    outer.top() + outer.height()};
+    return qv::MagnifierPointerOverWindow(pointer.x(), pointer.y(), window);
+}
+
 const qv::TDesktopLayout& TForm1::Desktop() {
     if (!fDesktop) {
         fDesktop = qv::CurrentDesktop();
@@ -181,7 +227,11 @@ void TForm1::Magnify() {
     const int h = canvas.height();
     const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
     const qv::TDesktopLayout& desktop = Desktop();
-    const qv::TDesktopPoint pointer = qv::DevicePointerPosition(desktop);
+    // A screen cast knows where the pointer is even where the display server will not say.
+    const std::optional<qv::platform::TScreenPoint> cast =
+        fGrabber ? fGrabber->Pointer() : std::nullopt;
+    const qv::TDesktopPoint pointer =
+        cast ? qv::TDesktopPoint{cast->X, cast->Y} : qv::DevicePointerPosition(desktop);
     const qv::TMagnifierRect s =
         qv::MagnifierSourceRect(pointer.X, pointer.Y, half, qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {
@@ -190,8 +240,12 @@ void TForm1::Magnify() {
     // Only the source block is read: a few kilobytes per tick, into the same bitmap each time.
     ++fGrabCount;
     if (!fGrabber->Grab({s.Left, s.Top, s.Width(), s.Height()}, fGrab)) {
+        // Never a silently black view: say why there is none (waiting for the desktop's answer,
+        // or what to install or allow).
+        Image1->SetMessage(QString::fromStdString(fGrabber->Problem()));
         return;
     }
+    Image1->SetMessage({});
     fEnlarger.Enlarge(fGrab, reinterpret_cast<std::uint32_t*>(canvas.bits()),
                       static_cast<std::size_t>(canvas.bytesPerLine()), w, h);
     Image1->update();

@@ -32,18 +32,23 @@ public:
     /// size changes), so the enlargement replicates screen pixels onto device pixels.
     QImage& Canvas();
     [[nodiscard]] const QImage& Picture() const noexcept { return fPicture; }
+    /// Shows `text` instead of the picture (why there is no view); "" shows the picture again.
+    void SetMessage(const QString& text);
+    [[nodiscard]] const QString& Message() const noexcept { return fMessage; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage fPicture;
+    QString fMessage;
 };
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    /// `grabber` reads the screen (the system's own when not given; without a display the view
+    /// `grabber` reads the screen (the system's live-view grabber when not given, which keeps a
+    /// Wayland desktop's permission in the magnifier's settings file; without a display the view
     /// stays empty).
     explicit TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber = nullptr,
                     QWidget* parent = nullptr);
@@ -80,6 +85,7 @@ protected:
 
 private:
     void BuildPanel();
+    [[nodiscard]] bool PointerOverWindow() const;
     void Magnify();
 
     /// The desktop's monitors, asked again when the toolkit reports a change of screens.

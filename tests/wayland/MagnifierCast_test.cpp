@@ -1,0 +1,116 @@
+// The magnifier's live view under Wayland: the screen arrives through the portal's screen cast
+// and PipeWire. The desktop here (xdg-desktop-portal-wlr) casts without cursor metadata, so the
+// pointer comes from the display server the toolkit talks to: Qt runs on XWayland and the test
+// moves XWayland's pointer through XTest.
+#include "KnownPicture.h"
+#include "platform/UScreenshotFunc.h"
+#include "ui/magnifier/uZoom.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace qv::test {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "wayland_tests";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> application = [] {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *application;
+}
+
+/// Moves XWayland's pointer; the query afterwards makes sure the server has done it.
+void MovePointerTo(int x, int y) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    std::free(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+    xcb_disconnect(c);
+}
+
+/// The view's picture as the nearest-neighbour enlargement of the shown picture's block.
+QImage Expected(const TBitmap& shown, int left, int top, int dx, int dy, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const std::uint8_t* p = shown.ScanLine(top + y * 2 * dy / size.height()) +
+                                    (left + x * 2 * dx / size.width()) * 3;
+            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    }
+    return image;
+}
+
+TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundThePointerAndThePermissionIsKept) {
+    Application();
+    std::string kept;
+    platform::TLiveViewPermission permission{
+        [] { return std::string(); }, [&kept](const std::string& token) { kept = token; }};
+    peerglass::TForm1 form(platform::CreateLiveViewGrabber(permission));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const TBitmap shown = ShownPicture();
+
+    struct TCase {
+        int Position;
+        int Dx; // the designed table for a 324 x 257 view
+        int Dy;
+        int X;
+        int Y;
+    };
+    // Away from the middle, where the compositor may place the magnifier itself.
+    const TCase cases[] = {{1, 81, 64, 200, 150},
+                           {1, 81, 64, 0, 0},
+                           {8, 10, 8, kOutputWidth - 1, kOutputHeight - 1},
+                           {8, 10, 8, 1100, 170}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("position " + std::to_string(c.Position) + " at " + std::to_string(c.X) +
+                     "," + std::to_string(c.Y));
+        form.Slider->SetPosition(c.Position);
+        MovePointerTo(c.X, c.Y);
+        const int left = std::clamp(c.X - c.Dx, 0, kOutputWidth - 2 * c.Dx);
+        const int top = std::clamp(c.Y - c.Dy, 0, kOutputHeight - 2 * c.Dy);
+        const QImage expected = Expected(shown, left, top, c.Dx, c.Dy, form.Image1->size());
+        const bool seen = QTest::qWaitFor(
+            [&] { return form.Image1->Message().isEmpty() && form.Image1->Picture() == expected; },
+            kWaitMs);
+        EXPECT_TRUE(seen) << form.Image1->Message().toStdString();
+    }
+    // The desktop's answer is kept, so the next start need not ask.
+    EXPECT_FALSE(kept.empty());
+}
+
+TEST(MagnifierCast, MissingPortalIsSaidInTheViewNotABlackPicture) {
+    Application();
+    const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    peerglass::TForm1 form(platform::CreateLiveViewGrabber({}));
+    form.show();
+    MovePointerTo(900, 100);
+    const bool said = QTest::qWaitFor(
+        [&] { return form.Image1->Message().contains(QLatin1String("Install xdg-desktop-portal")); },
+        kWaitMs);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    EXPECT_TRUE(said) << form.Image1->Message().toStdString();
+    EXPECT_TRUE(form.Image1->isVisible());
+}
+
+} // namespace
+} // namespace qv::test
