@@ -1,7 +1,7 @@
-// The magnifier's live view under Wayland: the screen arrives through the portal's screen cast
-// and PipeWire. The desktop here (xdg-desktop-portal-wlr) casts without cursor metadata, so the
-// pointer comes from the display server the toolkit talks to: Qt runs on XWayland and the test
-// moves XWayland's pointer through XTest.
+// The magnifier's live view under Wayland: the screen and the pointer arrive through the portal's
+// screen cast and PipeWire. The desktop's side of the cast is the test's own (FakeScreenCast.h);
+// the magnifier runs in the test on XWayland.
+#include "FakeScreenCast.h"
 #include "KnownPicture.h"
 #include "platform/UScreenshotFunc.h"
 #include "ui/magnifier/uZoom.h"
@@ -58,15 +58,32 @@ QImage Expected(const TBitmap& shown, int left, int top, int dx, int dy, QSize s
     return image;
 }
 
-TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundThePointerAndThePermissionIsKept) {
+/// Points the session bus at another address while it lives.
+class TBusAddress {
+public:
+    explicit TBusAddress(const std::string& address)
+        : fSaved(std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+    ~TBusAddress() { setenv("DBUS_SESSION_BUS_ADDRESS", fSaved.c_str(), 1); }
+    TBusAddress(const TBusAddress&) = delete;
+    TBusAddress& operator=(const TBusAddress&) = delete;
+
+private:
+    std::string fSaved;
+};
+
+TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundTheCastPointerAndTheAnswerIsKept) {
     Application();
-    std::string kept;
-    platform::TLiveViewPermission permission{
-        [] { return std::string(); }, [&kept](const std::string& token) { kept = token; }};
-    peerglass::TForm1 form(platform::CreateLiveViewGrabber(permission));
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const TBitmap shown = ShownPicture();
+    TFakeScreenCast cast(shown);
+    const TBusAddress bus(cast.Address());
+    // XWayland's pointer stays off the magnifier, wherever the compositor put it.
+    MovePointerTo(kOutputWidth - 1, 0);
+    std::string kept;
+    peerglass::TForm1 form(platform::CreateLiveViewGrabber(
+        {[] { return std::string(); }, [&kept](const std::string& token) { kept = token; }}));
+    form.show();
 
     struct TCase {
         int Position;
@@ -75,16 +92,15 @@ TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundThePointerAndThePermissionIsKept
         int X;
         int Y;
     };
-    // Away from the middle, where the compositor may place the magnifier itself.
-    const TCase cases[] = {{1, 81, 64, 200, 150},
+    const TCase cases[] = {{1, 81, 64, 640, 360},
                            {1, 81, 64, 0, 0},
                            {8, 10, 8, kOutputWidth - 1, kOutputHeight - 1},
-                           {8, 10, 8, 1100, 170}};
+                           {8, 10, 8, 901, 77}};
     for (const TCase& c : cases) {
-        SCOPED_TRACE("position " + std::to_string(c.Position) + " at " + std::to_string(c.X) +
-                     "," + std::to_string(c.Y));
+        SCOPED_TRACE("position " + std::to_string(c.Position) + " at " + std::to_string(c.X) + "," +
+                     std::to_string(c.Y));
         form.Slider->SetPosition(c.Position);
-        MovePointerTo(c.X, c.Y);
+        cast.MovePointer(c.X, c.Y);
         const int left = std::clamp(c.X - c.Dx, 0, kOutputWidth - 2 * c.Dx);
         const int top = std::clamp(c.Y - c.Dy, 0, kOutputHeight - 2 * c.Dy);
         const QImage expected = Expected(shown, left, top, c.Dx, c.Dy, form.Image1->size());
@@ -93,8 +109,17 @@ TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundThePointerAndThePermissionIsKept
             kWaitMs);
         EXPECT_TRUE(seen) << form.Image1->Message().toStdString();
     }
-    // The desktop's answer is kept, so the next start need not ask.
-    EXPECT_FALSE(kept.empty());
+    // The desktop's answer is kept, and the next start hands it back instead of asking.
+    ASSERT_EQ(kept, "token-1");
+    const auto again = platform::CreateLiveViewGrabber({[&kept] { return kept; }, {}});
+    TBitmap block;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return again->Grab({0, 0, 8, 8}, block);
+        },
+        kWaitMs))
+        << again->Problem();
+    EXPECT_EQ(cast.RestoreTokenAsked(), "token-1");
 }
 
 TEST(MagnifierCast, MissingPortalIsSaidInTheViewNotABlackPicture) {
@@ -105,7 +130,9 @@ TEST(MagnifierCast, MissingPortalIsSaidInTheViewNotABlackPicture) {
     form.show();
     MovePointerTo(900, 100);
     const bool said = QTest::qWaitFor(
-        [&] { return form.Image1->Message().contains(QLatin1String("Install xdg-desktop-portal")); },
+        [&] {
+            return form.Image1->Message().contains(QLatin1String("Install xdg-desktop-portal"));
+        },
         kWaitMs);
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     EXPECT_TRUE(said) << form.Image1->Message().toStdString();

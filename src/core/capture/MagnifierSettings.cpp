@@ -38,8 +38,8 @@ bool WriteScreenCastToken(const std::filesystem::path& file, const std::string& 
         TIniFile ini = std::filesystem::exists(file, error) ? ReadIni(file) : TIniFile();
         ini.Write(kSection, kKey, token);
         const std::string text = ini.Text();
-        WriteFileAtomically(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                            text.size()));
+        WriteFileAtomically(
+            file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         return true;
     } catch (const Exception&) {
         return false;

@@ -32,9 +32,9 @@ void BuildFormat(spa_pod_builder& b, int maxFramesPerSecond) {
     spa_pod_builder_id(&b, SPA_MEDIA_SUBTYPE_raw);
     spa_pod_builder_prop(&b, SPA_FORMAT_VIDEO_format, 0);
     spa_pod_builder_push_choice(&b, &choice, SPA_CHOICE_Enum, 0);
-    for (const spa_video_format format : {SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
-                                          SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
-                                          SPA_VIDEO_FORMAT_RGBA}) {
+    for (const spa_video_format format :
+         {SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+          SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA}) {
         spa_pod_builder_id(&b, format);
     }
     spa_pod_builder_pop(&b, &choice);
@@ -101,8 +101,7 @@ public:
     std::vector<const spa_pod*> List() {
         std::vector<const spa_pod*> pods;
         for (const std::uint32_t offset : fOffsets) {
-            pods.push_back(static_cast<const spa_pod*>(
-                spa_pod_builder_deref(&fBuilder, offset)));
+            pods.push_back(static_cast<const spa_pod*>(spa_pod_builder_deref(&fBuilder, offset)));
         }
         return pods;
     }
@@ -152,8 +151,8 @@ void TPipeWireStream::TState::OnParamChanged(void* data, std::uint32_t id, const
         spa_format_video_raw_parse(param, &self.Format) < 0) {
         return;
     }
-    self.Swapped = self.Format.format == SPA_VIDEO_FORMAT_RGBx ||
-                   self.Format.format == SPA_VIDEO_FORMAT_RGBA;
+    self.Swapped =
+        self.Format.format == SPA_VIDEO_FORMAT_RGBx || self.Format.format == SPA_VIDEO_FORMAT_RGBA;
     TParams params;
     params.Add(BuildBuffers);
     params.Add([](spa_pod_builder& b) {
@@ -283,12 +282,13 @@ TPipeWireStream::TPipeWireStream(int fd, std::uint32_t node, int maxFramesPerSec
     if (s.Stream != nullptr) {
         pw_stream_add_listener(s.Stream, &s.StreamListener, &streamEvents, &s);
         TParams params;
-        params.Add([maxFramesPerSecond](spa_pod_builder& b) { BuildFormat(b, maxFramesPerSecond); });
+        params.Add(
+            [maxFramesPerSecond](spa_pod_builder& b) { BuildFormat(b, maxFramesPerSecond); });
         std::vector<const spa_pod*> pods = params.List();
-        r = pw_stream_connect(s.Stream, PW_DIRECTION_INPUT, node,
-                              static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
-                                                           PW_STREAM_FLAG_MAP_BUFFERS),
-                              pods.data(), static_cast<std::uint32_t>(pods.size()));
+        r = pw_stream_connect(
+            s.Stream, PW_DIRECTION_INPUT, node,
+            static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+            pods.data(), static_cast<std::uint32_t>(pods.size()));
     }
     if (r < 0) {
         s.Problem = "The magnifier could not open the screen cast's PipeWire stream.";

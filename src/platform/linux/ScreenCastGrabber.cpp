@@ -131,8 +131,7 @@ private:
         if (!cast->RestoreToken.empty() && fPermission.Save) {
             fPermission.Save(cast->RestoreToken);
         }
-        fStream = std::make_unique<TPipeWireStream>(cast->PipeWireFd, cast->Node,
-                                                     kFramesPerSecond);
+        fStream = std::make_unique<TPipeWireStream>(cast->PipeWireFd, cast->Node, kFramesPerSecond);
         return true;
     }
 

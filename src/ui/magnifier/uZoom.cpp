@@ -26,8 +26,7 @@ constexpr QSize MaxTrackSize(800, 550);
 /// The desktop's screen-cast permission, kept in the magnifier's settings file (beside the
 /// program where that folder is writable, else in the user's settings folder).
 qv::platform::TLiveViewPermission SettingsFilePermission() {
-    const std::filesystem::path executable =
-        QCoreApplication::applicationFilePath().toStdString();
+    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
     const std::filesystem::path file =
         qv::ChooseFileLocations(executable, qv::platform::ProgramUserFolders()).SettingsFile;
     return {[file] { return qv::ReadScreenCastToken(file); },
