@@ -29,8 +29,15 @@ std::string Explain(const TPortalAnswer& answer, const char* step) {
                "your desktop (xdg-desktop-portal-gnome, xdg-desktop-portal-kde or "
                "xdg-desktop-portal-wlr) and pipewire, then log in again.";
     case Refused:
-        return "The desktop did not allow the magnifier to see the screen. Start it again and "
-               "allow screen sharing for it (or allow it in the desktop's privacy settings).";
+        if (answer.Detail == "cancelled") {
+            return "The desktop did not allow the magnifier to see the screen. Start it again "
+                   "and allow screen sharing for it (or allow it in the desktop's privacy "
+                   "settings).";
+        }
+        // The portal's own failure, e.g. a wlroots portal on a desktop drawn without a GPU.
+        return "The desktop's portal could not share the screen with the magnifier. Check that "
+               "screen sharing works on this desktop (and that pipewire runs), then start the "
+               "magnifier again.";
     case TimedOut:
         return "The desktop portal did not answer the screen-cast request in time. Check that "
                "xdg-desktop-portal, the portal of your desktop and pipewire are running, then "
