@@ -52,15 +52,53 @@ TMagnifierImage::TMagnifierImage(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TMagnifierImage::SetPresenter(std::unique_ptr<qv::platform::TViewPresenter> presenter) {
+    fPresenter = std::move(presenter);
+    fPicture = QImage();
+}
+
+void TMagnifierImage::DropPresenter() {
+    // The picture keeps its pixels in memory of its own.
+    fPicture = fPicture.copy();
+    fPresenter.reset();
+}
+
 QImage& TMagnifierImage::Canvas() {
     const double ratio = devicePixelRatioF();
     const QSize device(qv::RoundScaled(width() * ratio), qv::RoundScaled(height() * ratio));
+    if (fPresenter) {
+        std::size_t stride = 0;
+        std::uint32_t* memory = fPresenter->Picture(device.width(), device.height(), stride);
+        if (memory == nullptr) {
+            DropPresenter();
+        } else if (fPicture.constBits() != reinterpret_cast<const uchar*>(memory) ||
+                   fPicture.size() != device) {
+            fPicture = QImage(reinterpret_cast<uchar*>(memory), device.width(), device.height(),
+                              static_cast<qsizetype>(stride), QImage::Format_RGB32);
+            fPicture.setDevicePixelRatio(ratio);
+            fPicture.fill(Qt::black);
+        }
+    }
     if (fPicture.size() != device || fPicture.devicePixelRatio() != ratio) {
         fPicture = QImage(device, QImage::Format_RGB32);
         fPicture.setDevicePixelRatio(ratio);
         fPicture.fill(Qt::black);
     }
     return fPicture;
+}
+
+void TMagnifierImage::ShowCanvas() {
+    if (fPresenter && isVisible() && fMessage.isEmpty()) {
+        const double ratio = devicePixelRatioF();
+        const QPoint origin = mapTo(window(), QPoint(0, 0));
+        if (fPresenter->Present(static_cast<qv::platform::TWindowHandle>(window()->winId()),
+                                qv::RoundScaled(origin.x() * ratio),
+                                qv::RoundScaled(origin.y() * ratio))) {
+            return;
+        }
+        DropPresenter();
+    }
+    update();
 }
 
 void TMagnifierImage::SetMessage(const QString& text) {
@@ -106,6 +144,10 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     move(DesignPosition);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
+    // On X11 the view goes straight into the window by shared memory, without a paint pass.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        Image1->SetPresenter(qv::platform::CreateViewPresenter());
+    }
     BuildPanel();
 
     Slider->SetMin(qv::MagnifierMinPosition);
@@ -247,7 +289,7 @@ void TForm1::Magnify() {
     Image1->SetMessage({});
     fEnlarger.Enlarge(fGrab, reinterpret_cast<std::uint32_t*>(canvas.bits()),
                       static_cast<std::size_t>(canvas.bytesPerLine()), w, h);
-    Image1->update();
+    Image1->ShowCanvas();
 }
 
 void TForm1::SliderChange() {

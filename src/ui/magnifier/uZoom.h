@@ -7,6 +7,7 @@
 #include "core/capture/MagnifierGeometry.h"
 #include "core/image/TBitmap.h"
 #include "platform/UScreenshotFunc.h"
+#include "platform/ViewPresenter.h"
 #include "ui/widgets/TThinTrackBar.h"
 
 #include <QFrame>
@@ -28,9 +29,18 @@ class TMagnifierImage : public QWidget {
     Q_OBJECT
 public:
     explicit TMagnifierImage(QWidget* parent = nullptr);
+    /// Draws the view straight into the window through `presenter` from now on (nullptr: the
+    /// toolkit paints it).
+    void SetPresenter(std::unique_ptr<qv::platform::TViewPresenter> presenter);
     /// The picture drawn into, sized to the control's device pixels (allocated only when that
-    /// size changes), so the enlargement replicates screen pixels onto device pixels.
+    /// size changes), so the enlargement replicates screen pixels onto device pixels. With a
+    /// presenter it is the presenter's memory.
     QImage& Canvas();
+    /// Shows what was drawn into the canvas: put into the window at once through the presenter,
+    /// else painted by the toolkit.
+    void ShowCanvas();
+    /// Whether the view goes into the window through a presenter (not the toolkit's painting).
+    [[nodiscard]] bool DrawsDirectly() const noexcept { return fPresenter != nullptr; }
     [[nodiscard]] const QImage& Picture() const noexcept { return fPicture; }
     /// Shows `text` instead of the picture (why there is no view); "" shows the picture again.
     void SetMessage(const QString& text);
@@ -40,8 +50,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void DropPresenter();
+
     QImage fPicture;
     QString fMessage;
+    std::unique_ptr<qv::platform::TViewPresenter> fPresenter;
 };
 
 class TForm1 : public QWidget {
