@@ -1,6 +1,7 @@
 // X11 presenter: the picture lives in a MIT-SHM segment attached on both sides and goes to the
-// window with ShmPutImage, as a plain X magnifier draws. Before the picture is handed out again a
-// round trip makes sure the server has finished reading the last put.
+// window with ShmPutImage, as a plain X magnifier draws. Before the picture is handed out again
+// the put's completion event must have arrived (by then, a tick later, it normally has), so the
+// server never reads a half-drawn picture and no round trip is spent per tick.
 #include "platform/ViewPresenter.h"
 
 #include <cstdlib>
@@ -15,8 +16,9 @@ namespace {
 
 class TShmPresenter final : public TViewPresenter {
 public:
-    explicit TShmPresenter(xcb_connection_t* connection)
-        : fConnection(connection) {}
+    TShmPresenter(xcb_connection_t* connection, std::uint8_t firstEvent)
+        : fConnection(connection)
+        , fCompletion(static_cast<std::uint8_t>(firstEvent + XCB_SHM_COMPLETION)) {}
 
     ~TShmPresenter() override {
         Release();
@@ -56,13 +58,28 @@ public:
                           static_cast<std::uint16_t>(fHeight), 0, 0,
                           static_cast<std::uint16_t>(fWidth), static_cast<std::uint16_t>(fHeight),
                           static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), fDepth,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, fSegment, 0);
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 1, fSegment, 0);
         xcb_flush(fConnection);
         fPending = true;
         return xcb_connection_has_error(fConnection) == 0;
     }
 
 private:
+    void AwaitCompletion() {
+        while (fPending) {
+            xcb_generic_event_t* event = xcb_wait_for_event(fConnection);
+            if (event == nullptr) { // the connection broke: nothing will read the segment
+                fPending = false;
+                break;
+            }
+            // A refused put (the window went away) ends in an error instead of a completion.
+            if (event->response_type == 0 || (event->response_type & 0x7F) == fCompletion) {
+                fPending = false;
+            }
+            std::free(event);
+        }
+    }
+
     /// A graphics context for `window`, made again when the window changes. Only 24- and 32-bit
     /// windows take 32-bit pixels as they are.
     bool Prepare(xcb_window_t window) {
@@ -122,10 +139,10 @@ private:
         if (fMemory == nullptr) {
             return;
         }
-        xcb_shm_detach(fConnection, fSegment);
         // The server must be done with the old segment before it goes.
-        std::free(
-            xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
+        AwaitCompletion();
+        xcb_shm_detach(fConnection, fSegment);
+        xcb_flush(fConnection);
         shmdt(fMemory);
         fMemory = nullptr;
         fWidth = 0;
@@ -134,6 +151,7 @@ private:
     }
 
     xcb_connection_t* fConnection;
+    std::uint8_t fCompletion;
     xcb_window_t fWindow = 0;
     xcb_gcontext_t fGc = 0;
     std::uint8_t fDepth = 24;
@@ -157,7 +175,7 @@ std::unique_ptr<TViewPresenter> CreateViewPresenter() {
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::make_unique<TShmPresenter>(connection);
+    return std::make_unique<TShmPresenter>(connection, shm->first_event);
 }
 
 } // namespace qv::platform

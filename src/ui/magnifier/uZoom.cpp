@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace peerglass {
 
 namespace {
@@ -36,6 +38,15 @@ qv::platform::TLiveViewPermission SettingsFilePermission() {
                     static_cast<void>(qv::WriteScreenCastToken(file, token));
                 }
             }};
+}
+
+/// Whether logical and device pixels are the same everywhere, so the display server's answer
+/// for the toolkit's pointer is already in device pixels (not where the toolkit draws
+/// off-screen or on Wayland, whose pointer is not the desktop's).
+bool Unscaled(const qv::TDesktopLayout& desktop) {
+    return qv::DisplayServerAnswers() &&
+           std::all_of(desktop.Monitors().begin(), desktop.Monitors().end(),
+                       [](const qv::TMonitor& monitor) { return monitor.Scale == 1.0; });
 }
 
 /// Under Wayland a window does not know where it is; the toolkit still tells when the pointer
@@ -223,7 +234,9 @@ void TForm1::Timer1Timer() {
     if (isMinimized()) {
         return;
     }
-    if (PointerOverWindow()) {
+    // One question to the display server per tick serves both the window test and the block.
+    const QPoint pointer = QCursor::pos();
+    if (PointerOverWindow(pointer)) {
         if (!Panel1->isVisible()) {
             Panel1->setVisible(true);
         }
@@ -238,15 +251,14 @@ void TForm1::Timer1Timer() {
     if (!Image1->isVisible()) {
         Image1->setVisible(true);
     }
-    Magnify();
+    Magnify(pointer);
     QCoreApplication::processEvents();
 }
 
-bool TForm1::PointerOverWindow() const {
+bool TForm1::PointerOverWindow(QPoint pointer) const {
     if (WindowPlacementUnknown()) {
         return underMouse();
     }
-    const QPoint pointer = QCursor::pos();
     const QRect outer = frameGeometry();
     const qv::TMagnifierRect window{outer.left(), outer.top(), outer.left() + outer.width(),
                                     outer.top() + outer.height()};
@@ -260,7 +272,7 @@ const qv::TDesktopLayout& TForm1::Desktop() {
     return *fDesktop;
 }
 
-void TForm1::Magnify() {
+void TForm1::Magnify(QPoint logicalPointer) {
     // Everything in device pixels: the pointer, the view's size and the block, so the zoom
     // factor holds on scaled screens and each screen pixel becomes 2p x 2p view pixels.
     QImage& canvas = Image1->Canvas();
@@ -272,7 +284,9 @@ void TForm1::Magnify() {
     const std::optional<qv::platform::TScreenPoint> cast =
         fGrabber ? fGrabber->Pointer() : std::nullopt;
     const qv::TDesktopPoint pointer =
-        cast ? qv::TDesktopPoint{cast->X, cast->Y} : qv::DevicePointerPosition(desktop);
+        cast                ? qv::TDesktopPoint{cast->X, cast->Y}
+        : Unscaled(desktop) ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
+                            : qv::DevicePointerPosition(desktop);
     const qv::TMagnifierRect s =
         qv::MagnifierSourceRect(pointer.X, pointer.Y, half, qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {

@@ -98,8 +98,8 @@ protected:
 
 private:
     void BuildPanel();
-    [[nodiscard]] bool PointerOverWindow() const;
-    void Magnify();
+    [[nodiscard]] bool PointerOverWindow(QPoint pointer) const;
+    void Magnify(QPoint logicalPointer);
 
     /// The desktop's monitors, asked again when the toolkit reports a change of screens.
     const qv::TDesktopLayout& Desktop();
