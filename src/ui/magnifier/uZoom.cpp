@@ -2,6 +2,7 @@
 
 #include "core/app/FileLocations.h"
 #include "core/capture/MagnifierSettings.h"
+#include "platform/DisplayQueries.h"
 #include "platform/UserFolders.h"
 #include "ui/common/CurrentDesktop.h"
 
@@ -234,8 +235,7 @@ void TForm1::Timer1Timer() {
     if (isMinimized()) {
         return;
     }
-    // One question to the display server per tick serves both the window test and the block.
-    const QPoint pointer = QCursor::pos();
+    const QPoint pointer = PointerNow();
     if (PointerOverWindow(pointer)) {
         if (!Panel1->isVisible()) {
             Panel1->setVisible(true);
@@ -253,6 +253,17 @@ void TForm1::Timer1Timer() {
     }
     Magnify(pointer);
     QCoreApplication::processEvents();
+}
+
+QPoint TForm1::PointerNow() {
+    // One question to the display server per tick serves both the window test and the block;
+    // asked on the platform layer's own connection, it does not wake the toolkit's event thread.
+    if (Unscaled(Desktop())) {
+        if (const auto device = qv::platform::DevicePointer()) {
+            return {device->Left, device->Top};
+        }
+    }
+    return QCursor::pos();
 }
 
 bool TForm1::PointerOverWindow(QPoint pointer) const {

@@ -98,6 +98,8 @@ protected:
 
 private:
     void BuildPanel();
+    /// The pointer in logical coordinates (which are device pixels on an unscaled desktop).
+    [[nodiscard]] QPoint PointerNow();
     [[nodiscard]] bool PointerOverWindow(QPoint pointer) const;
     void Magnify(QPoint logicalPointer);
 
