@@ -5,6 +5,7 @@
 #include "platform/ViewPresenter.h"
 
 #include <cstdlib>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
@@ -35,11 +36,7 @@ public:
         if (width <= 0 || height <= 0 || xcb_connection_has_error(fConnection) != 0) {
             return nullptr;
         }
-        if (fPending) {
-            std::free(
-                xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
-            fPending = false;
-        }
+        AwaitCompletion();
         if (width != fWidth || height != fHeight) {
             Release();
             if (!Attach(width, height)) {
@@ -67,10 +64,15 @@ public:
 private:
     void AwaitCompletion() {
         while (fPending) {
-            xcb_generic_event_t* event = xcb_wait_for_event(fConnection);
-            if (event == nullptr) { // the connection broke: nothing will read the segment
-                fPending = false;
-                break;
+            xcb_generic_event_t* event = xcb_poll_for_event(fConnection);
+            if (event == nullptr) {
+                if (xcb_connection_has_error(fConnection) != 0) {
+                    fPending = false; // nothing will read the segment any more
+                    break;
+                }
+                pollfd socket{xcb_get_file_descriptor(fConnection), POLLIN, 0};
+                poll(&socket, 1, -1);
+                continue;
             }
             // A refused put (the window went away) ends in an error instead of a completion.
             if (event->response_type == 0 || (event->response_type & 0x7F) == fCompletion) {
