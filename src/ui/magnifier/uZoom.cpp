@@ -26,14 +26,18 @@ constexpr QPoint DesignPosition(10, 510);
 constexpr QSize MinTrackSize(245, 245);
 constexpr QSize MaxTrackSize(800, 550);
 
-/// The desktop's screen-cast permission, kept in the magnifier's settings file (beside the
-/// program where that folder is writable, else in the user's settings folder).
-qv::platform::TLiveViewPermission SettingsFilePermission() {
+/// The magnifier's settings file: beside the program where that folder is writable, else in the
+/// user's settings folder. Looked for only when a screen cast needs it.
+std::filesystem::path SettingsFile() {
     const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
-    const std::filesystem::path file =
-        qv::ChooseFileLocations(executable, qv::platform::ProgramUserFolders()).SettingsFile;
-    return {[file] { return qv::ReadScreenCastToken(file); },
-            [file](const std::string& token) {
+    return qv::ChooseFileLocations(executable, qv::platform::ProgramUserFolders()).SettingsFile;
+}
+
+/// The desktop's screen-cast permission, kept in the magnifier's settings file.
+qv::platform::TLiveViewPermission SettingsFilePermission() {
+    return {[] { return qv::ReadScreenCastToken(SettingsFile()); },
+            [](const std::string& token) {
+                const std::filesystem::path file = SettingsFile();
                 if (qv::ReadScreenCastToken(file) != token) {
                     // Without a writable settings file the desktop simply asks again next time.
                     static_cast<void>(qv::WriteScreenCastToken(file, token));
