@@ -6,6 +6,7 @@
 #include "platform/linux/PipeWireStream.h"
 #include "platform/linux/PortalScreenCast.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +17,8 @@ namespace {
 
 // The magnifier refreshes 40 times a second.
 constexpr int kFramesPerSecond = 40;
+// A cast's first picture normally comes within a fraction of a second.
+constexpr auto kFirstFrameDeadline = std::chrono::seconds(10);
 
 /// What the handshake thread and the grabber share.
 struct TCastStart {
@@ -76,7 +79,10 @@ public:
         if (!fStream->CopyNewest(local, into, pointer)) {
             fProblem = fStream->Problem();
             if (fProblem.empty()) {
-                fProblem = kWaiting;
+                // A cast that never sends a picture must not look like one still starting.
+                fProblem = std::chrono::steady_clock::now() - fStreamStarted < kFirstFrameDeadline
+                               ? kWaiting
+                               : kNoPictures;
             }
             return false;
         }
@@ -104,6 +110,9 @@ public:
 private:
     static constexpr const char* kWaiting =
         "Waiting for the desktop to share the screen with the magnifier...";
+    static constexpr const char* kNoPictures =
+        "The desktop's screen cast sends no pictures. Check that pipewire runs, then start the "
+        "magnifier again.";
 
     /// Whether the stream runs; takes over the handshake's result once it is there.
     bool Started() {
@@ -138,6 +147,7 @@ private:
     TLiveViewPermission fPermission;
     std::shared_ptr<TCastStart> fStart;
     std::unique_ptr<TPipeWireStream> fStream;
+    std::chrono::steady_clock::time_point fStreamStarted;
     TScreenRect fArea;
     std::string fProblem = kWaiting;
     std::optional<TScreenPoint> fPointer;
