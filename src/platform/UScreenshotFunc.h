@@ -5,7 +5,9 @@
 
 #include "core/image/TBitmap.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qv::platform {
@@ -16,6 +18,12 @@ struct TScreenRect {
     int Top = 0;
     int Width = 0;
     int Height = 0;
+};
+
+/// A point in desktop device pixels.
+struct TScreenPoint {
+    int X = 0;
+    int Y = 0;
 };
 
 /// Grabs screen rectangles repeatedly without allocating per grab (shared memory where the
@@ -32,6 +40,9 @@ public:
     /// Why the last grab failed, as a message for the user ("" when there is nothing to say,
     /// e.g. the user cancelled).
     [[nodiscard]] virtual std::string Problem() const { return {}; }
+    /// Where the pointer was in the last grabbed picture, when the grabber learns it with the
+    /// pixels (a screen cast's cursor metadata); nothing when the display server must be asked.
+    [[nodiscard]] virtual std::optional<TScreenPoint> Pointer() const { return std::nullopt; }
 };
 
 /// What a grabber is for: single photographs, or a view refreshed many times a second.
@@ -44,6 +55,19 @@ enum class TGrabUse {
 /// photographs come from the desktop portal; a live view still reads the X server (XWayland),
 /// as a portal screenshot per refresh would stall it.
 std::unique_ptr<TScreenGrabber> CreateScreenGrabber(TGrabUse use = TGrabUse::Photographs);
+
+/// Where a live view keeps the desktop's permission between runs (a screen cast's restore token),
+/// so the user is asked once. Either function may be empty.
+struct TLiveViewPermission {
+    std::function<std::string()> Load;
+    std::function<void(const std::string&)> Save;
+};
+
+/// The grabber of a view refreshed many times a second: the X server's screen under X11 and
+/// Windows; under Wayland a screen cast through the desktop portal and PipeWire, which asks the
+/// user once (their answer kept through `permission`) and then streams the monitor. The cast
+/// starts in the background: until its first picture, Grab fails and Problem() says why.
+std::unique_ptr<TScreenGrabber> CreateLiveViewGrabber(TLiveViewPermission permission);
 
 /// True in a Wayland session, where programs may neither read the screen through X11 nor grab
 /// keys: the portal grabber is used, and the desktop's own shortcuts replace the hotkeys.

@@ -117,6 +117,8 @@ TEST_F(MagnifierView, ShowsTheEnlargedBlockAroundThePointerAtZoomTwoAndSixteen) 
             }
         }
     }
+    // What was read back came through the shared-memory put, not the toolkit's painting.
+    EXPECT_TRUE(fForm->Image1->DrawsDirectly());
 }
 
 TEST_F(MagnifierView, PointerOverTheWindowShowsTheControlsAndLeavingShowsTheView) {

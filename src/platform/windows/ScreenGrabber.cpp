@@ -34,4 +34,8 @@ std::unique_ptr<TScreenGrabber> CreateScreenGrabber(TGrabUse /*use*/) {
     return std::make_unique<TGdiScreenGrabber>();
 }
 
+std::unique_ptr<TScreenGrabber> CreateLiveViewGrabber(TLiveViewPermission /*permission*/) {
+    return CreateScreenGrabber(TGrabUse::LiveView);
+}
+
 } // namespace qv::platform

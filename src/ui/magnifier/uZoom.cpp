@@ -1,5 +1,9 @@
 #include "ui/magnifier/uZoom.h"
 
+#include "core/app/FileLocations.h"
+#include "core/capture/MagnifierSettings.h"
+#include "platform/DisplayQueries.h"
+#include "platform/UserFolders.h"
 #include "ui/common/CurrentDesktop.h"
 
 #include <QApplication>
@@ -8,6 +12,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace peerglass {
 
@@ -20,6 +26,40 @@ constexpr QPoint DesignPosition(10, 510);
 constexpr QSize MinTrackSize(245, 245);
 constexpr QSize MaxTrackSize(800, 550);
 
+/// The magnifier's settings file: beside the program where that folder is writable, else in the
+/// user's settings folder. Looked for only when a screen cast needs it.
+std::filesystem::path SettingsFile() {
+    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+    return qv::ChooseFileLocations(executable, qv::platform::ProgramUserFolders()).SettingsFile;
+}
+
+/// The desktop's screen-cast permission, kept in the magnifier's settings file.
+qv::platform::TLiveViewPermission SettingsFilePermission() {
+    return {[] { return qv::ReadScreenCastToken(SettingsFile()); },
+            [](const std::string& token) {
+                const std::filesystem::path file = SettingsFile();
+                if (qv::ReadScreenCastToken(file) != token) {
+                    // Without a writable settings file the desktop simply asks again next time.
+                    static_cast<void>(qv::WriteScreenCastToken(file, token));
+                }
+            }};
+}
+
+/// Whether logical and device pixels are the same everywhere, so the display server's answer
+/// for the toolkit's pointer is already in device pixels (not where the toolkit draws
+/// off-screen or on Wayland, whose pointer is not the desktop's).
+bool Unscaled(const qv::TDesktopLayout& desktop) {
+    return qv::DisplayServerAnswers() &&
+           std::all_of(desktop.Monitors().begin(), desktop.Monitors().end(),
+                       [](const qv::TMonitor& monitor) { return monitor.Scale == 1.0; });
+}
+
+/// Under Wayland a window does not know where it is; the toolkit still tells when the pointer
+/// enters and leaves it.
+bool WindowPlacementUnknown() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 TMagnifierImage::TMagnifierImage(QWidget* parent)
@@ -28,9 +68,33 @@ TMagnifierImage::TMagnifierImage(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TMagnifierImage::SetPresenter(std::unique_ptr<qv::platform::TViewPresenter> presenter) {
+    fPresenter = std::move(presenter);
+    fPicture = QImage();
+}
+
+void TMagnifierImage::DropPresenter() {
+    // The picture keeps its pixels in memory of its own.
+    fPicture = fPicture.copy();
+    fPresenter.reset();
+}
+
 QImage& TMagnifierImage::Canvas() {
     const double ratio = devicePixelRatioF();
     const QSize device(qv::RoundScaled(width() * ratio), qv::RoundScaled(height() * ratio));
+    if (fPresenter) {
+        std::size_t stride = 0;
+        std::uint32_t* memory = fPresenter->Picture(device.width(), device.height(), stride);
+        if (memory == nullptr) {
+            DropPresenter();
+        } else if (fPicture.constBits() != reinterpret_cast<const uchar*>(memory) ||
+                   fPicture.size() != device) {
+            fPicture = QImage(reinterpret_cast<uchar*>(memory), device.width(), device.height(),
+                              static_cast<qsizetype>(stride), QImage::Format_RGB32);
+            fPicture.setDevicePixelRatio(ratio);
+            fPicture.fill(Qt::black);
+        }
+    }
     if (fPicture.size() != device || fPicture.devicePixelRatio() != ratio) {
         fPicture = QImage(device, QImage::Format_RGB32);
         fPicture.setDevicePixelRatio(ratio);
@@ -39,8 +103,36 @@ QImage& TMagnifierImage::Canvas() {
     return fPicture;
 }
 
+void TMagnifierImage::ShowCanvas() {
+    if (fPresenter && isVisible() && fMessage.isEmpty()) {
+        const double ratio = devicePixelRatioF();
+        const QPoint origin = mapTo(window(), QPoint(0, 0));
+        if (fPresenter->Present(static_cast<qv::platform::TWindowHandle>(window()->winId()),
+                                qv::RoundScaled(origin.x() * ratio),
+                                qv::RoundScaled(origin.y() * ratio))) {
+            return;
+        }
+        DropPresenter();
+    }
+    update();
+}
+
+void TMagnifierImage::SetMessage(const QString& text) {
+    if (fMessage != text) {
+        fMessage = text;
+        update();
+    }
+}
+
 void TMagnifierImage::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
+    if (!fMessage.isEmpty()) {
+        painter.fillRect(rect(), palette().window());
+        painter.setPen(palette().windowText().color());
+        painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                         fMessage);
+        return;
+    }
     if (fPicture.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
@@ -59,7 +151,7 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     , PanelCredits(new QFrame(Panel1))
     , Timer1(new QTimer(this))
     , fGrabber(grabber ? std::move(grabber)
-                       : qv::platform::CreateScreenGrabber(qv::platform::TGrabUse::LiveView)) {
+                       : qv::platform::CreateLiveViewGrabber(SettingsFilePermission())) {
     setObjectName(QStringLiteral("TForm1"));
     // Qt lets tool windows close without ending the program; this one is the program.
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -68,6 +160,10 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     move(DesignPosition);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
+    // On X11 the view goes straight into the window by shared memory, without a paint pass.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        Image1->SetPresenter(qv::platform::CreateViewPresenter());
+    }
     BuildPanel();
 
     Slider->SetMin(qv::MagnifierMinPosition);
@@ -143,11 +239,8 @@ void TForm1::Timer1Timer() {
     if (isMinimized()) {
         return;
     }
-    const QPoint pointer = QCursor::pos();
-    const QRect outer = frameGeometry();
-    const qv::TMagnifierRect window{outer.left(), outer.top(), outer.left() + outer.width(),
-                                    outer.top() + outer.height()};
-    if (qv::MagnifierPointerOverWindow(pointer.x(), pointer.y(), window)) {
+    const QPoint pointer = PointerNow();
+    if (PointerOverWindow(pointer)) {
         if (!Panel1->isVisible()) {
             Panel1->setVisible(true);
         }
@@ -162,8 +255,29 @@ void TForm1::Timer1Timer() {
     if (!Image1->isVisible()) {
         Image1->setVisible(true);
     }
-    Magnify();
+    Magnify(pointer);
     QCoreApplication::processEvents();
+}
+
+QPoint TForm1::PointerNow() {
+    // One question to the display server per tick serves both the window test and the block;
+    // asked on the platform layer's own connection, it does not wake the toolkit's event thread.
+    if (Unscaled(Desktop())) {
+        if (const auto device = qv::platform::DevicePointer()) {
+            return {device->Left, device->Top};
+        }
+    }
+    return QCursor::pos();
+}
+
+bool TForm1::PointerOverWindow(QPoint pointer) const {
+    if (WindowPlacementUnknown()) {
+        return underMouse();
+    }
+    const QRect outer = frameGeometry();
+    const qv::TMagnifierRect window{outer.left(), outer.top(), outer.left() + outer.width(),
+                                    outer.top() + outer.height()};
+    return qv::MagnifierPointerOverWindow(pointer.x(), pointer.y(), window);
 }
 
 const qv::TDesktopLayout& TForm1::Desktop() {
@@ -173,7 +287,7 @@ const qv::TDesktopLayout& TForm1::Desktop() {
     return *fDesktop;
 }
 
-void TForm1::Magnify() {
+void TForm1::Magnify(QPoint logicalPointer) {
     // Everything in device pixels: the pointer, the view's size and the block, so the zoom
     // factor holds on scaled screens and each screen pixel becomes 2p x 2p view pixels.
     QImage& canvas = Image1->Canvas();
@@ -181,7 +295,13 @@ void TForm1::Magnify() {
     const int h = canvas.height();
     const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
     const qv::TDesktopLayout& desktop = Desktop();
-    const qv::TDesktopPoint pointer = qv::DevicePointerPosition(desktop);
+    // A screen cast knows where the pointer is even where the display server will not say.
+    const std::optional<qv::platform::TScreenPoint> cast =
+        fGrabber ? fGrabber->Pointer() : std::nullopt;
+    const qv::TDesktopPoint pointer =
+        cast                ? qv::TDesktopPoint{cast->X, cast->Y}
+        : Unscaled(desktop) ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
+                            : qv::DevicePointerPosition(desktop);
     const qv::TMagnifierRect s =
         qv::MagnifierSourceRect(pointer.X, pointer.Y, half, qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {
@@ -190,11 +310,15 @@ void TForm1::Magnify() {
     // Only the source block is read: a few kilobytes per tick, into the same bitmap each time.
     ++fGrabCount;
     if (!fGrabber->Grab({s.Left, s.Top, s.Width(), s.Height()}, fGrab)) {
+        // Never a silently black view: say why there is none (waiting for the desktop's answer,
+        // or what to install or allow).
+        Image1->SetMessage(QString::fromStdString(fGrabber->Problem()));
         return;
     }
+    Image1->SetMessage({});
     fEnlarger.Enlarge(fGrab, reinterpret_cast<std::uint32_t*>(canvas.bits()),
                       static_cast<std::size_t>(canvas.bytesPerLine()), w, h);
-    Image1->update();
+    Image1->ShowCanvas();
 }
 
 void TForm1::SliderChange() {

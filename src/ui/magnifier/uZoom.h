@@ -7,6 +7,7 @@
 #include "core/capture/MagnifierGeometry.h"
 #include "core/image/TBitmap.h"
 #include "platform/UScreenshotFunc.h"
+#include "platform/ViewPresenter.h"
 #include "ui/widgets/TThinTrackBar.h"
 
 #include <QFrame>
@@ -28,22 +29,39 @@ class TMagnifierImage : public QWidget {
     Q_OBJECT
 public:
     explicit TMagnifierImage(QWidget* parent = nullptr);
+    /// Draws the view straight into the window through `presenter` from now on (nullptr: the
+    /// toolkit paints it).
+    void SetPresenter(std::unique_ptr<qv::platform::TViewPresenter> presenter);
     /// The picture drawn into, sized to the control's device pixels (allocated only when that
-    /// size changes), so the enlargement replicates screen pixels onto device pixels.
+    /// size changes), so the enlargement replicates screen pixels onto device pixels. With a
+    /// presenter it is the presenter's memory.
     QImage& Canvas();
+    /// Shows what was drawn into the canvas: put into the window at once through the presenter,
+    /// else painted by the toolkit.
+    void ShowCanvas();
+    /// Whether the view goes into the window through a presenter (not the toolkit's painting).
+    [[nodiscard]] bool DrawsDirectly() const noexcept { return fPresenter != nullptr; }
     [[nodiscard]] const QImage& Picture() const noexcept { return fPicture; }
+    /// Shows `text` instead of the picture (why there is no view); "" shows the picture again.
+    void SetMessage(const QString& text);
+    [[nodiscard]] const QString& Message() const noexcept { return fMessage; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void DropPresenter();
+
     QImage fPicture;
+    QString fMessage;
+    std::unique_ptr<qv::platform::TViewPresenter> fPresenter;
 };
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    /// `grabber` reads the screen (the system's own when not given; without a display the view
+    /// `grabber` reads the screen (the system's live-view grabber when not given, which keeps a
+    /// Wayland desktop's permission in the magnifier's settings file; without a display the view
     /// stays empty).
     explicit TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber = nullptr,
                     QWidget* parent = nullptr);
@@ -80,7 +98,10 @@ protected:
 
 private:
     void BuildPanel();
-    void Magnify();
+    /// The pointer in logical coordinates (which are device pixels on an unscaled desktop).
+    [[nodiscard]] QPoint PointerNow();
+    [[nodiscard]] bool PointerOverWindow(QPoint pointer) const;
+    void Magnify(QPoint logicalPointer);
 
     /// The desktop's monitors, asked again when the toolkit reports a change of screens.
     const qv::TDesktopLayout& Desktop();
