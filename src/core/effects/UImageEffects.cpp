@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -397,19 +399,42 @@ TBitmap& Emboss(TBitmap& bitmap, std::int32_t amount, const TProgressFn& progres
     }
     // 64 bits: an amount of 2^31 - 1 asks for 2^31 passes.
     const std::int64_t passes = std::int64_t{amount} + 1;
-    const int band = progress ? std::max(1, (1 << 20) / (3 * width)) : height;
+    // Every row but the bottom one changes, reading the row below as it was before the pass.
+    const int rows = height - 1;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const int band = std::max(1, (1 << 18) / (3 * width));
+    const int bands = (rows + band - 1) / band;
+    // On several threads a band's last row would read the next band's first row after that band
+    // may have rewritten it: those rows are kept as they were before each pass.
+    const bool shared = BandThreads() > 1 && bands > 1;
+    std::vector<std::uint8_t> edges(shared ? static_cast<std::size_t>(bands - 1) * rowBytes : 0);
     for (std::int64_t pass = 0; pass < passes; ++pass) {
-        bool changed = false;
-        for (int top = 0; top < height - 1; top += band) {
-            const int bottom = std::min(height - 1, top + band);
-            for (int y = top; y < bottom; ++y) {
-                changed = EmbossRow(bitmap.ScanLine(y), bitmap.ScanLine(y + 1), width) || changed;
-            }
-            ReportProgress(
-                progress, (static_cast<double>(pass) + static_cast<double>(bottom) / (height - 1)) /
-                              static_cast<double>(passes));
+        for (int b = 1; shared && b < bands; ++b) {
+            std::memcpy(edges.data() + static_cast<std::size_t>(b - 1) * rowBytes,
+                        bitmap.ScanLine(b * band), rowBytes);
         }
-        if (!changed) {
+        std::atomic<bool> changed{false};
+        ForEachRowBand(
+            rows, band,
+            [&](int top, int bottom) {
+                bool mine = false;
+                for (int y = top; y < bottom; ++y) {
+                    const std::uint8_t* below =
+                        shared && y + 1 == bottom && bottom < rows
+                            ? edges.data() + static_cast<std::size_t>(bottom / band - 1) * rowBytes
+                            : bitmap.ScanLine(y + 1);
+                    mine = EmbossRow(bitmap.ScanLine(y), below, width) || mine;
+                }
+                if (mine) {
+                    changed.store(true, std::memory_order_relaxed);
+                }
+            },
+            [&](int done) {
+                ReportProgress(progress,
+                               (static_cast<double>(pass) + static_cast<double>(done) / rows) /
+                                   static_cast<double>(passes));
+            });
+        if (!changed.load(std::memory_order_relaxed)) {
             break; // a fixed point: every further pass would leave the picture as it is
         }
     }
