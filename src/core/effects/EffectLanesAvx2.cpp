@@ -144,17 +144,16 @@ QV_AVX2 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, 
             _mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xFF)), weightGreen);
         const __m256i scaled = _mm256_add_epi32(outer, green);
         // The portable loop's single-precision floor, multiplication and addition kept apart.
-        const __m256i lum = _mm256_cvttps_epi32(
+        __m256i lum = _mm256_cvttps_epi32(
             _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(scaled), tenThousandth), lift));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lums + i), lum);
         const __m256i exact = _mm256_cmpeq_epi32(scaled, _mm256_mullo_epi32(lum, tenThousand));
-        auto integral = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(exact)));
-        // Exact integers are rare: the table is read only for them.
-        for (; integral != 0; integral &= integral - 1) {
-            const std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(integral));
-            const std::uint8_t* p = pixels + 3 * j;
-            lums[j] -= below[(std::uint32_t{p[2]} << 8) | p[1]];
+        // Exact integers (every grey among them) read the table at (red << 8) | green.
+        if (_mm256_testz_si256(exact, exact) == 0) {
+            const __m256i fix = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), below,
+                                                            _mm256_srli_epi32(lanes, 8), exact, 4);
+            lum = _mm256_sub_epi32(lum, fix);
         }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lums + i), lum);
     }
     return done;
 }
