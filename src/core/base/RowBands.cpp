@@ -26,6 +26,8 @@ struct TBandJob {
     std::atomic<bool> Stop{false};
     std::mutex ErrorMutex;
     std::exception_ptr Error;
+    /// Called on a helper thread after each band it finished.
+    std::function<void()> HelperBandDone;
 
     // Takes bands until none is left or the job stops; false when a band failed.
     void RunBands(const std::function<void(int)>* afterBand) {
@@ -42,6 +44,8 @@ struct TBandJob {
                     RowsDone.fetch_add(last - first, std::memory_order_acq_rel) + (last - first);
                 if (afterBand != nullptr && *afterBand) {
                     (*afterBand)(done);
+                } else if (HelperBandDone) {
+                    HelperBandDone();
                 }
             } catch (...) {
                 Fail(std::current_exception());
@@ -90,6 +94,10 @@ public:
             return;
         }
         StartWorkers(helpers);
+        job.HelperBandDone = [this] {
+            const std::lock_guard lock(fMutex);
+            fDone.notify_all();
+        };
         {
             const std::lock_guard lock(fMutex);
             fJob = &job;
@@ -100,8 +108,31 @@ public:
         fWake.notify_all();
         job.RunBands(afterBand);
         std::unique_lock lock(fMutex);
-        // The job lives on the caller's stack: wait until no helper can touch it any more.
-        fDone.wait(lock, [&] { return fHelpersWanted == 0 && fHelpersBusy == 0; });
+        // The job lives on the caller's stack: wait until no helper can touch it any more. Until
+        // then the caller hears of the bands the helpers finish, so that a request to stop is
+        // seen while they work, also when they took every band (then at least once before the
+        // final report).
+        int reported = 0;
+        for (;;) {
+            const bool finished = fHelpersWanted == 0 && fHelpersBusy == 0;
+            const int done = job.RowsDone.load(std::memory_order_acquire);
+            if (done > reported && afterBand != nullptr && *afterBand &&
+                !job.Stop.load(std::memory_order_relaxed)) {
+                reported = done;
+                lock.unlock();
+                try {
+                    (*afterBand)(done);
+                } catch (...) {
+                    job.Fail(std::current_exception());
+                }
+                lock.lock();
+                continue;
+            }
+            if (finished) {
+                break;
+            }
+            fDone.wait(lock);
+        }
         fJob = nullptr;
     }
 

@@ -1,16 +1,22 @@
 #include "core/effects/UImageEffects.h"
 
+#include "core/base/CpuFeatures.h"
 #include "core/base/Numeric.h"
 #include "core/base/RowBands.h"
 #include "core/base/Vectorise.h"
+#include "core/effects/EffectLanesAvx2.h"
 #include "core/effects/ReliefLuminance.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -20,6 +26,20 @@ namespace {
 // 21846 / 65536 against 1/3 stays below 1/3 / 1023, too small to cross an integer.
 inline std::uint32_t Third(std::uint32_t sum) noexcept {
     return (sum * 21846u) >> 16;
+}
+
+// Runs a hand-written AVX2 row loop where the processor has it, then the portable loop over the
+// pixels it left; `rest` takes the row from the first pixel left and the number left.
+template <class Fast, class Rest>
+void Dispatch(std::uint8_t* row, std::size_t pixels, Fast fast, Rest rest) {
+    const std::size_t done = UseAvx2() ? fast(row, pixels) : 0;
+    rest(row + 3 * done, pixels - done);
+}
+
+// The bytes added to the average by the tinting effects, each at most 255 (blue in bits 0-7).
+constexpr std::uint32_t TintAddend(std::uint32_t blue, std::uint32_t green,
+                                   std::uint32_t red) noexcept {
+    return std::min(255u, blue) | (std::min(255u, green) << 8) | (std::min(255u, red) << 16);
 }
 
 // Converts to 24 bits, then hands each row to `rowFn`, bands of about a quarter mebibyte on the
@@ -201,28 +221,41 @@ std::array<std::uint8_t, 256> PosterizeBytes(std::int32_t step) {
 
 TBitmap& Sepia(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
     ForEachRow(bitmap, progress, [depth](std::uint8_t* row, int width) {
-        SepiaRow(row, static_cast<std::size_t>(width), depth);
+        Dispatch(
+            row, static_cast<std::size_t>(width),
+            [depth](std::uint8_t* r, std::size_t n) {
+                return avx2::AverageTintRow(r, n, TintAddend(0, depth, 2 * depth));
+            },
+            [depth](std::uint8_t* r, std::size_t n) { SepiaRow(r, n, depth); });
     });
     return bitmap;
 }
 
 TBitmap& PurpleHaze(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
     ForEachRow(bitmap, progress, [depth](std::uint8_t* row, int width) {
-        PurpleHazeRow(row, static_cast<std::size_t>(width), depth);
+        Dispatch(
+            row, static_cast<std::size_t>(width),
+            [depth](std::uint8_t* r, std::size_t n) {
+                return avx2::AverageTintRow(r, n, TintAddend(2 * depth, 0, depth));
+            },
+            [depth](std::uint8_t* r, std::size_t n) { PurpleHazeRow(r, n, depth); });
     });
     return bitmap;
 }
 
 TBitmap& GrayScaleAvg(TBitmap& bitmap, const TProgressFn& progress) {
     ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
-        GrayScaleAvgRow(row, static_cast<std::size_t>(width));
+        Dispatch(
+            row, static_cast<std::size_t>(width),
+            [](std::uint8_t* r, std::size_t n) { return avx2::AverageTintRow(r, n, 0); },
+            GrayScaleAvgRow);
     });
     return bitmap;
 }
 
 TBitmap& Flaxen(TBitmap& bitmap, const TProgressFn& progress) {
     ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
-        FlaxenRow(row, static_cast<std::size_t>(width));
+        Dispatch(row, static_cast<std::size_t>(width), avx2::FlaxenRow, FlaxenRow);
     });
     return bitmap;
 }
@@ -252,9 +285,16 @@ TBitmap& Posterize(TBitmap& bitmap, std::int32_t step, const TProgressFn& progre
         }
         throw EZeroDivide("Floating point division by zero");
     }
-    const auto table = std::make_unique<TPairTable>(PosterizeBytes(step));
-    ForEachRow(bitmap, progress, [&table](std::uint8_t* row, int width) {
-        table->Apply(row, 3 * static_cast<std::size_t>(width));
+    const auto bytes = PosterizeBytes(step);
+    const auto table = std::make_unique<TPairTable>(bytes);
+    // The step's magnitude where it fits the vector arithmetic, else 0 (the table does it all).
+    const auto magnitude = static_cast<std::uint32_t>(std::min<std::int64_t>(
+        std::llabs(std::int64_t{step}), std::numeric_limits<std::uint32_t>::max()));
+    const bool lanes = UseAvx2() && avx2::PosterizeFits(magnitude, bytes.data());
+    ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
+        const std::size_t count = 3 * static_cast<std::size_t>(width);
+        const std::size_t done = lanes ? avx2::PosterizeBytes(row, count, magnitude) : 0;
+        table->Apply(row + done, count - done);
     });
     return bitmap;
 }
@@ -272,7 +312,13 @@ TBitmap& Threshold(TBitmap& bitmap, std::int32_t level, TColorBytes light, TColo
     const auto levelPlusOne =
         static_cast<std::uint32_t>(std::clamp<std::int32_t>(level, -1, 255) + 1);
     ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
-        ThresholdRow(row, static_cast<std::size_t>(width), levelPlusOne, light, dark);
+        Dispatch(
+            row, static_cast<std::size_t>(width),
+            [&](std::uint8_t* r, std::size_t n) {
+                return avx2::ThresholdRow(r, n, static_cast<std::int32_t>(levelPlusOne) - 1, light,
+                                          dark);
+            },
+            [&](std::uint8_t* r, std::size_t n) { ThresholdRow(r, n, levelPlusOne, light, dark); });
     });
     return bitmap;
 }
@@ -312,7 +358,9 @@ TBitmap& Relief(TBitmap& bitmap, std::int32_t offset, const TProgressFn& progres
             for (std::size_t i = known; i < count + 3; ++i) {
                 lums[i] = last;
             }
-            ReliefGreys(row + 3 * start, count, lums, k);
+            const std::size_t fast =
+                UseAvx2() ? avx2::ReliefGreyRow(row + 3 * start, count, lums, k) : 0;
+            ReliefGreys(row + 3 * (start + fast), count - fast, lums + fast, k);
         }
     });
     return bitmap;
@@ -351,19 +399,42 @@ TBitmap& Emboss(TBitmap& bitmap, std::int32_t amount, const TProgressFn& progres
     }
     // 64 bits: an amount of 2^31 - 1 asks for 2^31 passes.
     const std::int64_t passes = std::int64_t{amount} + 1;
-    const int band = progress ? std::max(1, (1 << 20) / (3 * width)) : height;
+    // Every row but the bottom one changes, reading the row below as it was before the pass.
+    const int rows = height - 1;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const int band = std::max(1, (1 << 18) / (3 * width));
+    const int bands = (rows + band - 1) / band;
+    // On several threads a band's last row would read the next band's first row after that band
+    // may have rewritten it: those rows are kept as they were before each pass.
+    const bool shared = BandThreads() > 1 && bands > 1;
+    std::vector<std::uint8_t> edges(shared ? static_cast<std::size_t>(bands - 1) * rowBytes : 0);
     for (std::int64_t pass = 0; pass < passes; ++pass) {
-        bool changed = false;
-        for (int top = 0; top < height - 1; top += band) {
-            const int bottom = std::min(height - 1, top + band);
-            for (int y = top; y < bottom; ++y) {
-                changed = EmbossRow(bitmap.ScanLine(y), bitmap.ScanLine(y + 1), width) || changed;
-            }
-            ReportProgress(
-                progress, (static_cast<double>(pass) + static_cast<double>(bottom) / (height - 1)) /
-                              static_cast<double>(passes));
+        for (int b = 1; shared && b < bands; ++b) {
+            std::memcpy(edges.data() + static_cast<std::size_t>(b - 1) * rowBytes,
+                        bitmap.ScanLine(b * band), rowBytes);
         }
-        if (!changed) {
+        std::atomic<bool> changed{false};
+        ForEachRowBand(
+            rows, band,
+            [&](int top, int bottom) {
+                bool mine = false;
+                for (int y = top; y < bottom; ++y) {
+                    const std::uint8_t* below =
+                        shared && y + 1 == bottom && bottom < rows
+                            ? edges.data() + static_cast<std::size_t>(bottom / band - 1) * rowBytes
+                            : bitmap.ScanLine(y + 1);
+                    mine = EmbossRow(bitmap.ScanLine(y), below, width) || mine;
+                }
+                if (mine) {
+                    changed.store(true, std::memory_order_relaxed);
+                }
+            },
+            [&](int done) {
+                ReportProgress(progress,
+                               (static_cast<double>(pass) + static_cast<double>(done) / rows) /
+                                   static_cast<double>(passes));
+            });
+        if (!changed.load(std::memory_order_relaxed)) {
             break; // a fixed point: every further pass would leave the picture as it is
         }
     }
@@ -480,7 +551,7 @@ TBitmap& Gold(TBitmap& bitmap, const TProgressFn& progress,
     if (!stepDone) {
         // Nobody watches the steps: one pass does all three.
         ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
-            GoldRow(row, static_cast<std::size_t>(width));
+            Dispatch(row, static_cast<std::size_t>(width), avx2::GoldRow, GoldRow);
         });
         return bitmap;
     }

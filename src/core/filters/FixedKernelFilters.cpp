@@ -1,5 +1,7 @@
 #include "core/filters/FixedKernelFilters.h"
 
+#include "core/base/RowBands.h"
+
 #include <string>
 #include <vector>
 
@@ -86,13 +88,16 @@ TEmbossFilter::TEmbossFilter(TPersistent* AOwner)
 
 void TEmbossFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
     TImageBaseFilter::ProcessPixels(dst, src, width, height);
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t grey = LumaOf(dst[i].rgbRed, dst[i].rgbGreen, dst[i].rgbBlue);
-        dst[i].rgbBlue = grey;
-        dst[i].rgbGreen = grey;
-        dst[i].rgbRed = grey;
-    }
+    const auto w = static_cast<std::size_t>(width);
+    ForEachRowBand(height, 64, [&](int y0, int y1) {
+        for (std::size_t i = static_cast<std::size_t>(y0) * w; i < static_cast<std::size_t>(y1) * w;
+             ++i) {
+            const std::uint8_t grey = LumaOf(dst[i].rgbRed, dst[i].rgbGreen, dst[i].rgbBlue);
+            dst[i].rgbBlue = grey;
+            dst[i].rgbGreen = grey;
+            dst[i].rgbRed = grey;
+        }
+    });
 }
 
 } // namespace qv

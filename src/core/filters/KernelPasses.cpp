@@ -1,7 +1,9 @@
 #include "core/filters/KernelPasses.h"
 
+#include "core/base/CpuFeatures.h"
 #include "core/base/Exception.h"
 #include "core/base/Vectorise.h"
+#include "core/filters/KernelLanesAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +214,9 @@ public:
         , fLanes(static_cast<std::size_t>(width) * 4)
         , fSums(fLanes * static_cast<std::size_t>(kernels.Count))
         , fMerged(fLanes) {
+        if (UseAvx2()) {
+            fFused = avx2::MakeFusedPlan(kernels, fPlan.FloatScale);
+        }
         if (fPlan.Narrow) {
             fNarrow.resize(fLanes);
         } else {
@@ -220,6 +225,12 @@ public:
     }
 
     void Run(TRGBQuad* dst, const TRGBQuad* src, int width, int height, int y, int x0, int x1) {
+        if (fFused.Usable) {
+            x0 = avx2::FusedRow(fFused, fSpec, dst, src, width, height, y, x0, x1);
+            if (x0 == x1) {
+                return;
+            }
+        }
         const int lanes = (x1 - x0) * 4;
         for (int k = 0; k < fSpec.Count; ++k) {
             AccumulateKernel(k, src, width, height, y, x0, lanes);
@@ -279,6 +290,7 @@ private:
 
     const TKernelSet& fSpec;
     TPlan fPlan;
+    avx2::TFusedPlan fFused;
     std::size_t fLanes;
     std::vector<std::int32_t> fSums;
     std::vector<std::int32_t> fMerged;

@@ -1,5 +1,6 @@
 #include "core/filters/NeighbourhoodFilters.h"
 
+#include "core/base/RowBands.h"
 #include "core/filters/FixedKernelFilters.h"
 #include "core/filters/NeighbourhoodKeys.h"
 #include "core/filters/RankPasses.h"
@@ -43,17 +44,34 @@ inline TClippedBox Clip(const TBox& box, int x, int y, int width, int height) {
             std::min(height - 1, y + box.Down)};
 }
 
-/// Runs `row(y)` for every image row, telling the progress hook after each
-/// band.
+/// Runs `band(y0, y1)` for bands of `bandRows` image rows on the band threads, telling the
+/// progress hook after the bands. Bands only read the source and write their own rows of the
+/// destination, each with scratch state of its own, so the result is that of one thread.
+template <class Band, class Report>
+void ForEachBand(int height, int bandRows, Band band, Report report) {
+    ForEachRowBand(height, bandRows, band, [&](int done) { report(done, height); });
+}
+
+/// Runs `row(y)` for every image row in bands; `row` keeps no state.
 template <class RowFunction, class Report>
 void ForEachRow(int height, RowFunction row, Report report) {
-    for (int y0 = 0; y0 < height; y0 += BandRows) {
-        const int y1 = std::min(height, y0 + BandRows);
-        for (int y = y0; y < y1; ++y) {
-            row(y);
-        }
-        report(y1, height);
-    }
+    ForEachBand(
+        height, BandRows,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                row(y);
+            }
+        },
+        report);
+}
+
+/// Every pixel's luminance in its fourth byte, on the band threads.
+void StoreLuminanceAlpha(PRGBQuad pixels, int width, int height) {
+    ForEachRowBand(height, BandRows, [&](int y0, int y1) {
+        filters::StoreLuminance(pixels + static_cast<std::ptrdiff_t>(y0) * width,
+                                static_cast<std::size_t>(y1 - y0) *
+                                    static_cast<std::size_t>(width));
+    });
 }
 
 /// The extreme of a box: `Better(a, b)` says whether luminance a replaces the
@@ -221,36 +239,44 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
         return false;
     }
     const int half = n / 2;
-    filters::TRankRows rows(src, width, height, half);
-    TPlainMedian median(box);
-    const auto one = [&](int x, int y) {
-        const TRGBQuad* centre = At(src, width, height, x, y);
-        const TClippedBox clip = Clip(box, x, y, width, height);
-        *At(dst, width, height, x, y) =
-            rank == TRank::Median    ? *median.Of(src, width, height, x, y)
-            : rank == TRank::Minimum ? *ExtremeOf(src, width, height, clip, centre, Darker)
-                                     : *ExtremeOf(src, width, height, clip, centre, Brighter);
-    };
-    ForEachRow(
-        height,
-        [&](int y) {
-            rows.Advance(y);
-            if (y < half || y >= height - half) {
-                for (int x = 0; x < width; ++x) {
-                    one(x, y);
+    if (BandThreads() > 1) {
+        // Bands on several threads read the rows around them: every row's luminance is stored
+        // first. On one thread the bands store it as they go, while the rows are in the cache.
+        StoreLuminanceAlpha(src, width, height);
+    }
+    ForEachBand(
+        height, BandRows,
+        [&](int y0, int y1) {
+            filters::TRankRows rows(src, width, height, half);
+            TPlainMedian median(box);
+            const auto one = [&](int x, int y) {
+                const TRGBQuad* centre = At(src, width, height, x, y);
+                const TClippedBox clip = Clip(box, x, y, width, height);
+                *At(dst, width, height, x, y) =
+                    rank == TRank::Median ? *median.Of(src, width, height, x, y)
+                    : rank == TRank::Minimum
+                        ? *ExtremeOf(src, width, height, clip, centre, Darker)
+                        : *ExtremeOf(src, width, height, clip, centre, Brighter);
+            };
+            for (int y = y0; y < y1; ++y) {
+                rows.Advance(y);
+                if (y < half || y >= height - half) {
+                    for (int x = 0; x < width; ++x) {
+                        one(x, y);
+                    }
+                    continue;
                 }
-                return;
-            }
-            for (int x = 0; x < half; ++x) {
-                one(x, y);
-                one(width - 1 - x, y);
-            }
-            if (rank != TRank::Median) {
-                rows.Extreme3(dst, y, rank == TRank::Minimum);
-            } else if (n == 3) {
-                rows.Median3(dst, y);
-            } else {
-                rows.Median5(dst, y);
+                for (int x = 0; x < half; ++x) {
+                    one(x, y);
+                    one(width - 1 - x, y);
+                }
+                if (rank != TRank::Median) {
+                    rows.Extreme3(dst, y, rank == TRank::Minimum);
+                } else if (n == 3) {
+                    rows.Median3(dst, y);
+                } else {
+                    rows.Median5(dst, y);
+                }
             }
         },
         report);
@@ -277,19 +303,22 @@ void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int he
     if (RankPass(dst, src, width, height, box, TRank::Minimum, QV_REPORT)) {
         return;
     }
-    SetLuminanceAlpha(src, width, height);
-    filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
-    ForEachRow(
-        height,
-        [&](int y) {
-            SplitRow(
-                y, width, height, box, Keyed(box),
-                [&](int x) {
-                    const TRGBQuad* centre = At(src, width, height, x, y);
-                    *At(dst, width, height, x, y) = *ExtremeOf(
-                        src, width, height, Clip(box, x, y, width, height), centre, Darker);
-                },
-                [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, true); });
+    StoreLuminanceAlpha(src, width, height);
+    const filters::TKeyedBox shared(src, width, height, box.Left, box.Right, box.Up, box.Down);
+    ForEachBand(
+        height, BandRows,
+        [&](int y0, int y1) {
+            filters::TKeyedBox keyed = shared;
+            for (int y = y0; y < y1; ++y) {
+                SplitRow(
+                    y, width, height, box, Keyed(box),
+                    [&](int x) {
+                        const TRGBQuad* centre = At(src, width, height, x, y);
+                        *At(dst, width, height, x, y) = *ExtremeOf(
+                            src, width, height, Clip(box, x, y, width, height), centre, Darker);
+                    },
+                    [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, true); });
+            }
         },
         QV_REPORT);
 }
@@ -299,19 +328,22 @@ void TMaximumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int he
     if (RankPass(dst, src, width, height, box, TRank::Maximum, QV_REPORT)) {
         return;
     }
-    SetLuminanceAlpha(src, width, height);
-    filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
-    ForEachRow(
-        height,
-        [&](int y) {
-            SplitRow(
-                y, width, height, box, Keyed(box),
-                [&](int x) {
-                    const TRGBQuad* centre = At(src, width, height, x, y);
-                    *At(dst, width, height, x, y) = *ExtremeOf(
-                        src, width, height, Clip(box, x, y, width, height), centre, Brighter);
-                },
-                [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, false); });
+    StoreLuminanceAlpha(src, width, height);
+    const filters::TKeyedBox shared(src, width, height, box.Left, box.Right, box.Up, box.Down);
+    ForEachBand(
+        height, BandRows,
+        [&](int y0, int y1) {
+            filters::TKeyedBox keyed = shared;
+            for (int y = y0; y < y1; ++y) {
+                SplitRow(
+                    y, width, height, box, Keyed(box),
+                    [&](int x) {
+                        const TRGBQuad* centre = At(src, width, height, x, y);
+                        *At(dst, width, height, x, y) = *ExtremeOf(
+                            src, width, height, Clip(box, x, y, width, height), centre, Brighter);
+                    },
+                    [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, false); });
+            }
         },
         QV_REPORT);
 }
@@ -336,7 +368,7 @@ void TBoundaryBaseFilter::Assign(const TPersistent& source) {
 
 void TBoundaryBaseFilter::ProcessBoundary(PRGBQuad dst, PRGBQuad src, int width, int height,
                                           bool nearer) {
-    SetLuminanceAlpha(src, width, height);
+    StoreLuminanceAlpha(src, width, height);
     const QV_BOX;
     const int cells = box.Side() * box.Side();
     SetScaleFactor(cells);
@@ -391,37 +423,41 @@ void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
     if (RankPass(dst, src, width, height, box, TRank::Median, QV_REPORT)) {
         return;
     }
-    SetLuminanceAlpha(src, width, height);
+    StoreLuminanceAlpha(src, width, height);
     const auto cells = static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side());
     // Sorting keys: luminance above, scan position below (earlier cells rank
     // higher on a tie), so the stable descending order of the rule is the plain
     // descending order of the keys.
-    std::vector<std::uint32_t> keys(cells);
-    std::vector<const TRGBQuad*> list(cells);
     const std::size_t pick = cells / 2;
-    filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
-    ForEachRow(
-        height,
-        [&](int y) {
-            SplitRow(
-                y, width, height, box, Keyed(box),
-                [&](int x) {
-                    const TRGBQuad* centre = At(src, width, height, x, y);
-                    std::size_t i = 0;
-                    for (int by = y - box.Up; by <= y + box.Down; ++by) {
-                        for (int bx = x + box.Left; bx <= x + box.Right; ++bx, ++i) {
-                            const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
-                            list[i] = inside ? At(src, width, height, bx, by) : centre;
-                            keys[i] = (static_cast<std::uint32_t>(list[i]->rgbReserved) << 24) |
-                                      static_cast<std::uint32_t>((cells - 1 - i));
+    const filters::TKeyedBox shared(src, width, height, box.Left, box.Right, box.Up, box.Down);
+    ForEachBand(
+        height, BandRows,
+        [&](int y0, int y1) {
+            std::vector<std::uint32_t> keys(cells);
+            std::vector<const TRGBQuad*> list(cells);
+            filters::TKeyedBox keyed = shared;
+            for (int y = y0; y < y1; ++y) {
+                SplitRow(
+                    y, width, height, box, Keyed(box),
+                    [&](int x) {
+                        const TRGBQuad* centre = At(src, width, height, x, y);
+                        std::size_t i = 0;
+                        for (int by = y - box.Up; by <= y + box.Down; ++by) {
+                            for (int bx = x + box.Left; bx <= x + box.Right; ++bx, ++i) {
+                                const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
+                                list[i] = inside ? At(src, width, height, bx, by) : centre;
+                                keys[i] = (static_cast<std::uint32_t>(list[i]->rgbReserved) << 24) |
+                                          static_cast<std::uint32_t>((cells - 1 - i));
+                            }
                         }
-                    }
-                    std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(pick),
-                                     keys.end(), std::greater<>());
-                    const std::size_t chosen = cells - 1 - (keys[pick] & 0xFFFFFFu);
-                    *At(dst, width, height, x, y) = *list[chosen];
-                },
-                [&](int x0, int x1) { keyed.Median(dst, y, x0, x1); });
+                        std::nth_element(keys.begin(),
+                                         keys.begin() + static_cast<std::ptrdiff_t>(pick),
+                                         keys.end(), std::greater<>());
+                        const std::size_t chosen = cells - 1 - (keys[pick] & 0xFFFFFFu);
+                        *At(dst, width, height, x, y) = *list[chosen];
+                    },
+                    [&](int x0, int x1) { keyed.Median(dst, y, x0, x1); });
+            }
         },
         QV_REPORT);
 }
@@ -432,35 +468,42 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
     const int cells = n * n;
     SetScaleFactor(cells);
     // Anchors sit on every n-th column and every n-th row counted up from the
-    // bottom.
-    for (int fromBottom = 0; fromBottom < height; fromBottom += n) {
-        const int ay = height - 1 - fromBottom;
-        for (int ax = 0; ax < width; ax += n) {
-            const TRGBQuad* anchor = At(src, width, height, ax, ay);
-            const TClippedBox clip = Clip(box, ax, ay, width, height);
-            const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
-            int sums[3] = {(cells - inside) * anchor->rgbBlue, (cells - inside) * anchor->rgbGreen,
-                           (cells - inside) * anchor->rgbRed};
-            for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                const TRGBQuad* row = At(src, width, height, 0, by);
-                for (int bx = clip.X0; bx <= clip.X1; ++bx) {
-                    sums[0] += row[bx].rgbBlue;
-                    sums[1] += row[bx].rgbGreen;
-                    sums[2] += row[bx].rgbRed;
+    // bottom. The blocks of different anchor rows cover different image rows, so anchor rows go
+    // to the band threads.
+    const int anchorRows = (height + n - 1) / n;
+    ForEachRowBand(
+        anchorRows, std::max(1, BandRows / n),
+        [&](int first, int last) {
+            for (int anchorRow = first; anchorRow < last; ++anchorRow) {
+                const int ay = height - 1 - anchorRow * n;
+                for (int ax = 0; ax < width; ax += n) {
+                    const TRGBQuad* anchor = At(src, width, height, ax, ay);
+                    const TClippedBox clip = Clip(box, ax, ay, width, height);
+                    const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
+                    int sums[3] = {(cells - inside) * anchor->rgbBlue,
+                                   (cells - inside) * anchor->rgbGreen,
+                                   (cells - inside) * anchor->rgbRed};
+                    for (int by = clip.Y0; by <= clip.Y1; ++by) {
+                        const TRGBQuad* row = At(src, width, height, 0, by);
+                        for (int bx = clip.X0; bx <= clip.X1; ++bx) {
+                            sums[0] += row[bx].rgbBlue;
+                            sums[1] += row[bx].rgbGreen;
+                            sums[2] += row[bx].rgbRed;
+                        }
+                    }
+                    TRGBQuad* out = At(dst, width, height, ax, ay);
+                    out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
+                    out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
+                    out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+                    const TRGBQuad value = *out;
+                    for (int by = clip.Y0; by <= clip.Y1; ++by) {
+                        TRGBQuad* row = At(dst, width, height, 0, by);
+                        std::fill(row + clip.X0, row + clip.X1 + 1, value);
+                    }
                 }
             }
-            TRGBQuad* out = At(dst, width, height, ax, ay);
-            out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
-            out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
-            out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
-            const TRGBQuad value = *out;
-            for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                TRGBQuad* row = At(dst, width, height, 0, by);
-                std::fill(row + clip.X0, row + clip.X1 + 1, value);
-            }
-        }
-        ReportProgress(std::min(height, fromBottom + n), height);
-    }
+        },
+        [&](int done) { ReportProgress(std::min(height, done * n), height); });
     // Stretch the last block column and the top block row over the pixels no
     // block reached.
     const int lastAnchorX = (width - 1) / n * n;
@@ -477,7 +520,7 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 }
 
 void TDegrainBrightFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
+    StoreLuminanceAlpha(src, width, height);
     const QV_BOX;
     ForEachRow(
         height,
@@ -491,7 +534,7 @@ void TDegrainBrightFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, 
 }
 
 void TDegrainDarkFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
+    StoreLuminanceAlpha(src, width, height);
     const QV_BOX;
     ForEachRow(
         height,
@@ -504,7 +547,7 @@ void TDegrainDarkFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, in
 }
 
 void TDegrainFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
+    StoreLuminanceAlpha(src, width, height);
     const QV_BOX;
     ForEachRow(
         height,

@@ -3,6 +3,7 @@
 #include "core/base/Vectorise.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace qv::filters {
 namespace {
@@ -53,11 +54,13 @@ TKeyedBox::TKeyedBox(const TRGBQuad* src, int width, int height, int left, int r
     }
     fBest.resize(static_cast<std::size_t>(width));
     fCount.resize(static_cast<std::size_t>(width));
-    fLuma.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     // A separate luminance plane lets the key loops read contiguous bytes.
-    for (std::size_t i = 0; i < fLuma.size(); ++i) {
-        fLuma[i] = src[i].rgbReserved;
+    auto luma = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) *
+                                                            static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < luma->size(); ++i) {
+        (*luma)[i] = src[i].rgbReserved;
     }
+    fLuma = std::move(luma);
     for (int r = -up; r <= down; ++r) {
         for (int c = left; c <= right; ++c) {
             // Image rows grow downwards, array rows upwards.
@@ -68,7 +71,7 @@ TKeyedBox::TKeyedBox(const TRGBQuad* src, int width, int height, int left, int r
 }
 
 const std::uint8_t* TKeyedBox::LumaAt(int x, int y) const {
-    return fLuma.data() + static_cast<std::ptrdiff_t>(fHeight - 1 - y) * fWidth + x;
+    return fLuma->data() + static_cast<std::ptrdiff_t>(fHeight - 1 - y) * fWidth + x;
 }
 
 void TKeyedBox::Extreme(TRGBQuad* dst, int y, int x0, int x1, bool darker) {

@@ -6,10 +6,13 @@
 #include "core/filters/TGraphicRGB.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qv::filters {
 
+/// A copy shares the luminance plane and has scratch rows of its own, so each band of rows works
+/// on its own copy.
 class TKeyedBox {
 public:
     /// The most cells a box may have for the keys (scan positions take 6 bits).
@@ -35,7 +38,7 @@ private:
     int fRight;
     int fUp;
     int fDown;
-    std::vector<std::uint8_t> fLuma;
+    std::shared_ptr<const std::vector<std::uint8_t>> fLuma;
     std::vector<std::ptrdiff_t> fOffsets; ///< array offset of each cell from the pixel, scan order
     std::vector<std::uint16_t> fKeys;
     std::vector<std::uint16_t> fBest;

@@ -321,7 +321,28 @@ __attribute__((target("avx2"))) bool LumaAvx2(const TRGBQuad* pixels, std::uint8
 
 #endif
 
+/// Luminance of `count` pixels into `luma`; whether any fourth byte differs from it.
+bool LumaOf(const TRGBQuad* pixels, std::uint8_t* luma, std::size_t count) {
+#ifdef QV_AVX2_PATHS
+    if (UseAvx2()) {
+        return LumaAvx2(pixels, luma, count);
+    }
+#endif
+    return LumaPlain(pixels, luma, count);
+}
+
 } // namespace
+
+void StoreLuminance(TRGBQuad* pixels, std::size_t count) {
+    constexpr std::size_t Piece = 1024;
+    std::uint8_t luma[Piece];
+    for (std::size_t start = 0; start < count; start += Piece) {
+        const std::size_t n = std::min(Piece, count - start);
+        if (LumaOf(pixels + start, luma, n)) {
+            StoreLuma(pixels + start, luma, n);
+        }
+    }
+}
 
 std::vector<TComparator> SelectionNetwork(int wires, int rank) {
     const TNetwork network = BuildSelection(wires, rank);
@@ -350,15 +371,12 @@ void TRankRows::Advance(int y) {
     // Row by row rather than over the whole picture first: the rows the passes then read are
     // still in the cache, and no picture-sized plane is allocated.
     const int last = std::min(fHeight, y + fHalf + 1);
+    fDone = std::max(fDone, y - fHalf);
     for (; fDone < last; ++fDone) {
         TRGBQuad* row = fSrc + Base(fDone);
         std::uint8_t* luma = fLuma[static_cast<std::size_t>(fDone % 5)].data();
         const auto count = static_cast<std::size_t>(fWidth);
-#ifdef QV_AVX2_PATHS
-        const bool differs = UseAvx2() ? LumaAvx2(row, luma, count) : LumaPlain(row, luma, count);
-#else
-        const bool differs = LumaPlain(row, luma, count);
-#endif
+        const bool differs = LumaOf(row, luma, count);
         // A picture filtered before already holds its luminance; leaving its rows untouched
         // spares writing them back to memory.
         if (differs) {

@@ -30,6 +30,10 @@ struct TComparator {
 /// of that rank (0 the smallest).
 std::vector<TComparator> SelectionNetwork(int wires, int rank);
 
+/// Writes the luminance of `count` pixels into their fourth bytes, leaving pixels alone whose
+/// fourth byte already holds it.
+void StoreLuminance(TRGBQuad* pixels, std::size_t count);
+
 /// The passes for one image and one box of side 3 or 5 (`half` 1 or 2). The luminance is
 /// computed row by row as the passes reach it: into each pixel's fourth byte, where the rules and
 /// the callers' border code read it, and into a ring of rows the passes read.
@@ -37,8 +41,9 @@ class TRankRows {
 public:
     TRankRows(TRGBQuad* src, int width, int height, int half);
 
-    /// Makes sure the luminance of every image row up to y + half is stored. Rows come in
-    /// increasing order.
+    /// Makes sure the luminance of every image row from y - half up to y + half is at hand and
+    /// stored. Rows come in increasing order; a first row other than 0 (a band of rows) needs the
+    /// luminance of the rows above already stored in the picture.
     void Advance(int y);
     /// Minimum (`darker`) or Maximum over the 3 x 3 box of image row y, columns [1, width - 1);
     /// 1 <= y < height - 1. Rows come in increasing order (each row's horizontal pass is kept for

@@ -1,5 +1,6 @@
 // The effects against plain references written straight from their rules, on awkward sizes, plus
 // the worked examples and the failure and cancellation behaviour.
+#include "core/base/RowBands.h"
 #include "core/effects/ReliefLuminance.h"
 #include "core/effects/UImageEffects.h"
 #include "support/TestSupport.h"
@@ -209,7 +210,9 @@ std::vector<TEffectCase> EffectCases() {
 }
 
 TEST(UImageEffects, MatchPlainReferencesOnAwkwardSizes) {
-    const int sizes[][2] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 7}, {7, 3}, {33, 17}, {64, 9}};
+    // Widths on both sides of the vector loops' eight-pixel steps and their 32-byte loads.
+    const int sizes[][2] = {{1, 1},  {2, 1},  {3, 1},  {4, 1},   {5, 7},  {7, 3},
+                            {10, 2}, {11, 2}, {19, 3}, {33, 17}, {37, 4}, {64, 9}};
     std::uint32_t seed = 1;
     for (const auto& effect : EffectCases()) {
         for (const auto& size : sizes) {
@@ -351,6 +354,26 @@ TEST(UImageEffects, EmbossWithTheLargestAmountEndsAtItsFixedPoint) {
     Emboss(many, 4000); // far beyond the passes a 6-row picture needs to settle
     EXPECT_TRUE(SameBitmap(RefEmboss(input, 4000), many));
     EXPECT_TRUE(SameBitmap(many, huge));
+}
+
+// Pictures wide enough for several row bands, so bands on different threads meet inside them
+// and each pass's band edges are read as they were before the pass.
+TEST(UImageEffects, EmbossOnSeveralThreadsMatchesTheReference) {
+    struct TRestore {
+        ~TRestore() { SetBandThreads(0); }
+    } restore;
+    for (const int threads : {1, 4}) {
+        SetBandThreads(threads);
+        for (const auto& [width, height] : {std::pair{1001, 263}, std::pair{2900, 31}}) {
+            const TBitmap input = RandomBitmap(width, height, pf24bit, 21);
+            for (const int amount : {0, 3, 40}) {
+                TBitmap fast = input;
+                Emboss(fast, amount);
+                EXPECT_TRUE(SameBitmap(RefEmboss(input, amount), fast))
+                    << threads << " threads, " << width << "x" << height << ", amount " << amount;
+            }
+        }
+    }
 }
 
 TEST(UImageEffects, PaletteMapMatchesTheFullSearchForEveryColour) {

@@ -71,9 +71,11 @@ inline TPix PixelOf(const TBitmap& bitmap, int x, int y) {
     return ImageOf(bitmap).At(x, y);
 }
 
-/// The awkward picture sizes every optimised path is checked on.
+/// The awkward picture sizes every optimised path is checked on; widths around the vector loops'
+/// eight-pixel steps among them.
 inline const std::vector<std::pair<int, int>>& AwkwardSizes() {
-    static const std::vector<std::pair<int, int>> sizes = {{1, 1}, {2, 3}, {5, 7}, {33, 21}};
+    static const std::vector<std::pair<int, int>> sizes = {{1, 1},  {2, 3},  {5, 7},
+                                                           {10, 4}, {19, 6}, {33, 21}};
     return sizes;
 }
 

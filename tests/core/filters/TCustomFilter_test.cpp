@@ -67,6 +67,30 @@ TEST(TCustomFilter, NegativeAndLargeScaleFactorsDivideTowardZero) {
     }
 }
 
+// Kernels whose sums fit 16 bits take the register path, which divides by a multiplication:
+// every kind of divisor (1, powers of two, odd, the largest it multiplies, beyond), both signs,
+// biases up to its limit and past it, one kernel and two merged by their root.
+TEST(TCustomFilter, SmallKernelsMatchTheRuleForEveryScaleAndBias) {
+    std::mt19937 random(10);
+    TCustomFilter filter;
+    for (const int scale : {1, 2, 3, 14, 64, 81, 331, 32767, 32768, 40000, -1, -7, -32768}) {
+        for (const int bias : {0, 127, -255, 255, 300}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " bias " << bias);
+            filter.SetScaleFactor(scale);
+            filter.SetBias(bias);
+            filter.SetKernelMergeOp(opSUM);
+            CheckAgainstReference(filter, RandomKernel(random, 9, -14, 14), 1, 3, 3, 16);
+            CheckAgainstReference(filter, RandomKernel(random, 25, -5, 5), 1, 5, 5, 17);
+            // The largest sums the path takes: 255 x 128.
+            CheckAgainstReference(filter, {127, 1, -127, -1, 0, 0, 0, 0, 0}, 1, 3, 3, 18);
+            filter.SetKernelMergeOp(opRMS);
+            CheckAgainstReference(filter, RandomKernel(random, 18, -14, 14), 2, 3, 3, 19);
+            CheckAgainstReference(
+                filter, {127, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, -127}, 2, 3, 3, 20);
+        }
+    }
+}
+
 TEST(TCustomFilter, MultipleKernelsMatchTheRuleForEveryMergeOp) {
     std::mt19937 random(9);
     TCustomFilter filter;

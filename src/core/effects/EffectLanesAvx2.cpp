@@ -1,0 +1,245 @@
+#include "core/effects/EffectLanesAvx2.h"
+
+#ifdef QV_AVX2_PATHS
+
+#include <immintrin.h>
+
+#define QV_AVX2 __attribute__((target("avx2")))
+
+namespace qv::avx2 {
+namespace {
+
+/// Eight pixels a loop step; a step loads 32 bytes, so it stops while that stays inside the row.
+constexpr std::size_t StepPixels(std::size_t pixels) noexcept {
+    return pixels >= 11 ? (pixels - 11) / 8 * 8 + 8 : 0;
+}
+
+/// Pixels i .. i + 7 as eight lanes of blue | green << 8 | red << 16.
+QV_AVX2 inline __m256i LoadPixels(const std::uint8_t* p) {
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    // Lanes 0-3 keep bytes 0-15, lanes 4-7 take bytes 12-27: four pixels in each half.
+    const __m256i halves =
+        _mm256_permutevar8x32_epi32(raw, _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_shuffle_epi8(halves, spread);
+}
+
+/// Writes the low three bytes of the eight lanes as 24 packed bytes.
+QV_AVX2 inline void StorePixels(std::uint8_t* p, __m256i lanes) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                          1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, pack),
+                                                       _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(packed, 1));
+}
+
+/// floor(s / 3) for lanes s <= 1023 (upper halves zero): the portable Third.
+QV_AVX2 inline __m256i Third(__m256i sums) {
+    return _mm256_mulhi_epu16(sums, _mm256_set1_epi32(21846));
+}
+
+/// B + G + R of each lane.
+QV_AVX2 inline __m256i ChannelSum(__m256i pixels) {
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(pixels, _mm256_set1_epi32(0x00010101)),
+                             _mm256_set1_epi16(1));
+}
+
+/// The lane's low byte in its three colour bytes.
+QV_AVX2 inline __m256i Grey(__m256i values) {
+    return _mm256_shuffle_epi8(values, _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12,
+                                                        12, 12, -1, 0, 0, 0, -1, 4, 4, 4, -1, 8, 8,
+                                                        8, -1, 12, 12, 12, -1));
+}
+
+QV_AVX2 inline __m256i Flaxen(__m256i pixels) {
+    const __m256i mask = _mm256_set1_epi32(0xFF);
+    const __m256i blue = _mm256_and_si256(pixels, mask);
+    // 2 G + B in the low word of each lane, 0 in the high one (red is weighted 0).
+    const __m256i greenSum = _mm256_maddubs_epi16(pixels, _mm256_set1_epi32(0x00000201));
+    const __m256i green = Third(greenSum);
+    const __m256i red = Third(ChannelSum(pixels));
+    const __m256i newBlue = Third(_mm256_add_epi32(_mm256_add_epi32(blue, blue), green));
+    return _mm256_or_si256(_mm256_or_si256(newBlue, _mm256_slli_epi32(green, 8)),
+                           _mm256_slli_epi32(red, 16));
+}
+
+QV_AVX2 inline __m256i Lanes(TColorBytes c) {
+    return _mm256_set1_epi32(
+        static_cast<int>(c.Blue | (std::uint32_t{c.Green} << 8) | (std::uint32_t{c.Red} << 16)));
+}
+
+QV_AVX2 inline __m256i AverageTint(__m256i pixels, __m256i addend) {
+    return _mm256_adds_epu8(Grey(Third(ChannelSum(pixels))), addend);
+}
+
+} // namespace
+
+QV_AVX2 std::size_t AverageTintRow(std::uint8_t* row, std::size_t pixels, std::uint32_t addend) {
+    const std::size_t done = StepPixels(pixels);
+    const __m256i add = _mm256_set1_epi32(static_cast<int>(addend));
+    for (std::size_t i = 0; i < done; i += 8) {
+        StorePixels(row + 3 * i, AverageTint(LoadPixels(row + 3 * i), add));
+    }
+    return done;
+}
+
+QV_AVX2 std::size_t FlaxenRow(std::uint8_t* row, std::size_t pixels) {
+    const std::size_t done = StepPixels(pixels);
+    for (std::size_t i = 0; i < done; i += 8) {
+        StorePixels(row + 3 * i, Flaxen(LoadPixels(row + 3 * i)));
+    }
+    return done;
+}
+
+QV_AVX2 std::size_t GoldRow(std::uint8_t* row, std::size_t pixels) {
+    const std::size_t done = StepPixels(pixels);
+    const __m256i colours = _mm256_set1_epi32(0x00FFFFFF);
+    // Sepia 30: green + 30, red + 60.
+    const __m256i sepia = _mm256_set1_epi32(0x003C1E00);
+    for (std::size_t i = 0; i < done; i += 8) {
+        const __m256i lanes = LoadPixels(row + 3 * i);
+        // Solarize 128: a byte below 128 becomes 255 - v, which is then the larger of the two.
+        const __m256i solarized = _mm256_max_epu8(lanes, _mm256_xor_si256(lanes, colours));
+        StorePixels(row + 3 * i, AverageTint(Flaxen(solarized), sepia));
+    }
+    return done;
+}
+
+QV_AVX2 std::size_t ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int32_t level,
+                                 TColorBytes light, TColorBytes dark) {
+    const std::size_t done = StepPixels(pixels);
+    const __m256i lightLanes = Lanes(light);
+    const __m256i darkLanes = Lanes(dark);
+    const __m256i levels = _mm256_set1_epi32(level);
+    const __m256i blueRed = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i weightsBlueRed = _mm256_set1_epi32(29 | (77 << 16));
+    const __m256i weightGreen = _mm256_set1_epi32(150);
+    for (std::size_t i = 0; i < done; i += 8) {
+        const __m256i lanes = LoadPixels(row + 3 * i);
+        const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, blueRed), weightsBlueRed);
+        const __m256i green = _mm256_madd_epi16(
+            _mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xFF)), weightGreen);
+        const __m256i luma = _mm256_srli_epi32(_mm256_add_epi32(outer, green), 8);
+        const __m256i isLight = _mm256_cmpgt_epi32(luma, levels);
+        StorePixels(row + 3 * i, _mm256_blendv_epi8(darkLanes, lightLanes, isLight));
+    }
+    return done;
+}
+
+QV_AVX2 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums,
+                                 const std::int32_t* below) {
+    const std::size_t done = StepPixels(count);
+    const __m256i blueRed = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i weightsBlueRed = _mm256_set1_epi32(1145 | (2989 << 16));
+    const __m256i weightGreen = _mm256_set1_epi32(5866);
+    const __m256 tenThousandth = _mm256_set1_ps(1e-4f);
+    const __m256 lift = _mm256_set1_ps(5e-5f);
+    const __m256i tenThousand = _mm256_set1_epi32(10000);
+    for (std::size_t i = 0; i < done; i += 8) {
+        const __m256i lanes = LoadPixels(pixels + 3 * i);
+        const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, blueRed), weightsBlueRed);
+        const __m256i green = _mm256_madd_epi16(
+            _mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xFF)), weightGreen);
+        const __m256i scaled = _mm256_add_epi32(outer, green);
+        // The portable loop's single-precision floor, multiplication and addition kept apart.
+        __m256i lum = _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(scaled), tenThousandth), lift));
+        const __m256i exact = _mm256_cmpeq_epi32(scaled, _mm256_mullo_epi32(lum, tenThousand));
+        // Exact integers (every grey among them) read the table at (red << 8) | green.
+        if (_mm256_testz_si256(exact, exact) == 0) {
+            const __m256i fix = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), below,
+                                                            _mm256_srli_epi32(lanes, 8), exact, 4);
+            lum = _mm256_sub_epi32(lum, fix);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lums + i), lum);
+    }
+    return done;
+}
+
+QV_AVX2 std::size_t ReliefGreyRow(std::uint8_t* pixels, std::size_t count, const std::int32_t* lums,
+                                  std::int32_t offset) {
+    const std::size_t done = StepPixels(count);
+    const __m256i offsets = _mm256_set1_epi32(offset);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(255);
+    for (std::size_t i = 0; i < done; i += 8) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lums + i));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lums + i + 3));
+        const __m256i value = _mm256_min_epi32(
+            _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(offsets, right), here), zero), top);
+        StorePixels(pixels + 3 * i, Grey(value));
+    }
+    return done;
+}
+
+namespace {
+
+/// Posterize of 16 bytes in 16-bit lanes: q = v div step by a multiplication, remainder r, then
+/// q rounded up when 2 r > step, or 2 r = step and q is odd; times step, at most 255.
+struct TPosterizeLanes {
+    __m256i Step;
+    __m256i Reciprocal;
+    __m256i One;
+    __m256i Top;
+
+    QV_AVX2 [[nodiscard]] __m256i Of(__m256i v) const {
+        const __m256i q = _mm256_mulhi_epu16(v, Reciprocal);
+        const __m256i r = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, Step));
+        const __m256i twice = _mm256_add_epi16(r, r);
+        const __m256i odd = _mm256_cmpeq_epi16(_mm256_and_si256(q, One), One);
+        const __m256i up = _mm256_or_si256(_mm256_cmpgt_epi16(twice, Step),
+                                           _mm256_and_si256(_mm256_cmpeq_epi16(twice, Step), odd));
+        const __m256i n = _mm256_sub_epi16(q, up);
+        return _mm256_min_epu16(_mm256_mullo_epi16(n, Step), Top);
+    }
+};
+
+/// ceil(2^16 / step): for bytes and steps below 257 the high product is the exact quotient.
+std::uint32_t Reciprocal(std::uint32_t step) {
+    return (65536u + step - 1) / step;
+}
+
+/// The same arithmetic on one byte, for the check against the table.
+std::uint32_t PosterizeOne(std::uint32_t v, std::uint32_t step, std::uint32_t reciprocal) {
+    const std::uint32_t q = (v * reciprocal) >> 16;
+    const std::uint32_t r = v - q * step;
+    const bool up = 2 * r > step || (2 * r == step && (q & 1u) != 0);
+    const std::uint32_t product = (q + (up ? 1u : 0u)) * step;
+    return product < 255u ? product : 255u;
+}
+
+} // namespace
+
+bool PosterizeFits(std::uint32_t step, const std::uint8_t* table) {
+    if (step < 2 || step > 255) {
+        return false;
+    }
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        if (PosterizeOne(v, step, Reciprocal(step)) != table[v]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QV_AVX2 std::size_t PosterizeBytes(std::uint8_t* bytes, std::size_t count, std::uint32_t step) {
+    const std::uint32_t reciprocal = Reciprocal(step);
+    const TPosterizeLanes lanes{_mm256_set1_epi16(static_cast<short>(step)),
+                                _mm256_set1_epi16(static_cast<short>(reciprocal)),
+                                _mm256_set1_epi16(1), _mm256_set1_epi16(255)};
+    const std::size_t done = count / 32 * 32;
+    for (std::size_t i = 0; i < done; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i low = lanes.Of(_mm256_unpacklo_epi8(v, zero));
+        const __m256i high = lanes.Of(_mm256_unpackhi_epi8(v, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), _mm256_packus_epi16(low, high));
+    }
+    return done;
+}
+
+} // namespace qv::avx2
+
+#endif
