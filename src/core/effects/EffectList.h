@@ -3,8 +3,8 @@
 // window and quorvane-cli are thin layers over this.
 #pragma once
 
+#include "core/base/Progress.h"
 #include "core/base/TColor.h"
-#include "core/effects/EffectProgress.h"
 #include "core/image/TBitmap.h"
 
 #include <array>

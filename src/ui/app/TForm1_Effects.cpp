@@ -2,8 +2,6 @@
 #include "core/effects/EffectList.h"
 #include "ui/app/TForm1.h"
 #include "ui/app/TImageView.h"
-#include "ui/effects/ModalRunner.h"
-#include "ui/effects/TLongWorkProgress.h"
 #include "ui/effects/UConfigImgEff.h"
 
 #include <QComboBox>
@@ -28,10 +26,10 @@ void TForm1::ButtonEffectClick() {
         return;
     }
     TBitmap work = fDocument.Current();
-    TLongWorkProgress progress(
+    const auto progress = fServices.StartProgress(
         this, QStringLiteral("Applying %1...").arg(ImgEffectComboBox->itemText(index)));
     TEffectObserver observer;
-    observer.Progress = progress.Hook();
+    observer.Progress = progress->Hook();
     if (index == 11) {
         // Gold shows each of its three steps; the last one goes in through ReplaceCurrentImage.
         observer.StepDone = [this](const TBitmap& step) {
@@ -61,7 +59,7 @@ void TForm1::ButtonConfigImgEClick() {
         place.rx() += Panel1->width();
     }
     dialog.move(mapToGlobal(place));
-    if (RunModal(dialog) == QDialog::Accepted) {
+    if (fServices.RunModal(dialog) == QDialog::Accepted) {
         dialog.StoreInto(fSettings);
     }
     RelabelEffectList();
