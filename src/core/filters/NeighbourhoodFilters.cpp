@@ -43,6 +43,27 @@ inline TClippedBox Clip(const TBox& box, int x, int y, int width, int height) {
             std::min(height - 1, y + box.Down)};
 }
 
+/// Writes to `out` the mean colour of `centre`'s box of `cells` cells, cells
+/// outside the image (those not in `clip`) counting as `centre`; each channel
+/// sum is divided truncating. The fourth byte of `out` is not written.
+void BoxAverage(PRGBQuad src, int width, int height, const TClippedBox& clip, int cells,
+                const TRGBQuad& centre, TRGBQuad* out) {
+    const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
+    int sums[3] = {(cells - inside) * centre.rgbBlue, (cells - inside) * centre.rgbGreen,
+                   (cells - inside) * centre.rgbRed};
+    for (int by = clip.Y0; by <= clip.Y1; ++by) {
+        const TRGBQuad* row = At(src, width, height, 0, by);
+        for (int bx = clip.X0; bx <= clip.X1; ++bx) {
+            sums[0] += row[bx].rgbBlue;
+            sums[1] += row[bx].rgbGreen;
+            sums[2] += row[bx].rgbRed;
+        }
+    }
+    out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
+    out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
+    out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+}
+
 /// Runs `row(y)` for every image row, telling the progress hook after each
 /// band.
 template <class RowFunction, class Report>
@@ -257,6 +278,52 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
     return true;
 }
 
+/// Minimum or Maximum (`rank`) of every pixel's box by luminance: the rank pass
+/// where it serves, otherwise the keyed box inside and the plain rule at the
+/// borders.
+template <class Report>
+void ExtremePass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, TRank rank,
+                 Report report) {
+    if (RankPass(dst, src, width, height, box, rank, report)) {
+        return;
+    }
+    SetLuminanceAlpha(src, width, height);
+    const bool minimum = rank == TRank::Minimum;
+    filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
+    ForEachRow(
+        height,
+        [&](int y) {
+            SplitRow(
+                y, width, height, box, Keyed(box),
+                [&](int x) {
+                    const TRGBQuad* centre = At(src, width, height, x, y);
+                    const TClippedBox clip = Clip(box, x, y, width, height);
+                    *At(dst, width, height, x, y) =
+                        minimum ? *ExtremeOf(src, width, height, clip, centre, Darker)
+                                : *ExtremeOf(src, width, height, clip, centre, Brighter);
+                },
+                [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, minimum); });
+        },
+        report);
+}
+
+/// Every pixel becomes `choose(arms, own luminance)`, the pixel it picks from
+/// the extremes of its cross's four arms.
+template <class Choose, class Report>
+void DegrainPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, Choose choose,
+                 Report report) {
+    SetLuminanceAlpha(src, width, height);
+    ForEachRow(
+        height,
+        [&](int y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t own = At(src, width, height, x, y)->rgbReserved;
+                *At(dst, width, height, x, y) = *choose(ArmsOf(src, width, height, box, x, y), own);
+            }
+        },
+        report);
+}
+
 } // namespace
 
 void SetLuminanceAlpha(PRGBQuad pixels, int width, int height) {
@@ -266,54 +333,14 @@ void SetLuminanceAlpha(PRGBQuad pixels, int width, int height) {
     }
 }
 
-#define QV_BOX                                                                                     \
-    TBox box {                                                                                     \
-        fKWL, fKWH, fKHH, -fKHL                                                                    \
-    }
-#define QV_REPORT [this](int done, int total) { ReportProgress(done, total); }
-
 void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
-    if (RankPass(dst, src, width, height, box, TRank::Minimum, QV_REPORT)) {
-        return;
-    }
-    SetLuminanceAlpha(src, width, height);
-    filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
-    ForEachRow(
-        height,
-        [&](int y) {
-            SplitRow(
-                y, width, height, box, Keyed(box),
-                [&](int x) {
-                    const TRGBQuad* centre = At(src, width, height, x, y);
-                    *At(dst, width, height, x, y) = *ExtremeOf(
-                        src, width, height, Clip(box, x, y, width, height), centre, Darker);
-                },
-                [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, true); });
-        },
-        QV_REPORT);
+    ExtremePass(dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL}, TRank::Minimum,
+                RowReport());
 }
 
 void TMaximumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
-    if (RankPass(dst, src, width, height, box, TRank::Maximum, QV_REPORT)) {
-        return;
-    }
-    SetLuminanceAlpha(src, width, height);
-    filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
-    ForEachRow(
-        height,
-        [&](int y) {
-            SplitRow(
-                y, width, height, box, Keyed(box),
-                [&](int x) {
-                    const TRGBQuad* centre = At(src, width, height, x, y);
-                    *At(dst, width, height, x, y) = *ExtremeOf(
-                        src, width, height, Clip(box, x, y, width, height), centre, Brighter);
-                },
-                [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, false); });
-        },
-        QV_REPORT);
+    ExtremePass(dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL}, TRank::Maximum,
+                RowReport());
 }
 
 TBoundaryBaseFilter::TBoundaryBaseFilter(TPersistent* AOwner)
@@ -337,7 +364,7 @@ void TBoundaryBaseFilter::Assign(const TPersistent& source) {
 void TBoundaryBaseFilter::ProcessBoundary(PRGBQuad dst, PRGBQuad src, int width, int height,
                                           bool nearer) {
     SetLuminanceAlpha(src, width, height);
-    const QV_BOX;
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
     const int cells = box.Side() * box.Side();
     SetScaleFactor(cells);
     ForEachRow(
@@ -357,25 +384,10 @@ void TBoundaryBaseFilter::ProcessBoundary(PRGBQuad dst, PRGBQuad src, int width,
                     *out = takeMin ? *lo : *hi;
                     continue;
                 }
-                // Cells outside the image count as the pixel itself.
-                const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
-                int sums[3] = {(cells - inside) * centre->rgbBlue,
-                               (cells - inside) * centre->rgbGreen,
-                               (cells - inside) * centre->rgbRed};
-                for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                    const TRGBQuad* row = At(src, width, height, 0, by);
-                    for (int bx = clip.X0; bx <= clip.X1; ++bx) {
-                        sums[0] += row[bx].rgbBlue;
-                        sums[1] += row[bx].rgbGreen;
-                        sums[2] += row[bx].rgbRed;
-                    }
-                }
-                out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
-                out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
-                out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+                BoxAverage(src, width, height, clip, cells, *centre, out);
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 void TMaxMinFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
@@ -387,18 +399,12 @@ void TMinMaxFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 }
 
 void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
-    if (RankPass(dst, src, width, height, box, TRank::Median, QV_REPORT)) {
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
+    if (RankPass(dst, src, width, height, box, TRank::Median, RowReport())) {
         return;
     }
     SetLuminanceAlpha(src, width, height);
-    const auto cells = static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side());
-    // Sorting keys: luminance above, scan position below (earlier cells rank
-    // higher on a tie), so the stable descending order of the rule is the plain
-    // descending order of the keys.
-    std::vector<std::uint32_t> keys(cells);
-    std::vector<const TRGBQuad*> list(cells);
-    const std::size_t pick = cells / 2;
+    TPlainMedian median(box);
     filters::TKeyedBox keyed(src, width, height, box.Left, box.Right, box.Up, box.Down);
     ForEachRow(
         height,
@@ -406,28 +412,15 @@ void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
             SplitRow(
                 y, width, height, box, Keyed(box),
                 [&](int x) {
-                    const TRGBQuad* centre = At(src, width, height, x, y);
-                    std::size_t i = 0;
-                    for (int by = y - box.Up; by <= y + box.Down; ++by) {
-                        for (int bx = x + box.Left; bx <= x + box.Right; ++bx, ++i) {
-                            const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
-                            list[i] = inside ? At(src, width, height, bx, by) : centre;
-                            keys[i] = (static_cast<std::uint32_t>(list[i]->rgbReserved) << 24) |
-                                      static_cast<std::uint32_t>((cells - 1 - i));
-                        }
-                    }
-                    std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(pick),
-                                     keys.end(), std::greater<>());
-                    const std::size_t chosen = cells - 1 - (keys[pick] & 0xFFFFFFu);
-                    *At(dst, width, height, x, y) = *list[chosen];
+                    *At(dst, width, height, x, y) = *median.Of(src, width, height, x, y);
                 },
                 [&](int x0, int x1) { keyed.Median(dst, y, x0, x1); });
         },
-        QV_REPORT);
+        RowReport());
 }
 
 void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
     const int n = box.Side();
     const int cells = n * n;
     SetScaleFactor(cells);
@@ -438,21 +431,8 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
         for (int ax = 0; ax < width; ax += n) {
             const TRGBQuad* anchor = At(src, width, height, ax, ay);
             const TClippedBox clip = Clip(box, ax, ay, width, height);
-            const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
-            int sums[3] = {(cells - inside) * anchor->rgbBlue, (cells - inside) * anchor->rgbGreen,
-                           (cells - inside) * anchor->rgbRed};
-            for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                const TRGBQuad* row = At(src, width, height, 0, by);
-                for (int bx = clip.X0; bx <= clip.X1; ++bx) {
-                    sums[0] += row[bx].rgbBlue;
-                    sums[1] += row[bx].rgbGreen;
-                    sums[2] += row[bx].rgbRed;
-                }
-            }
             TRGBQuad* out = At(dst, width, height, ax, ay);
-            out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
-            out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
-            out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+            BoxAverage(src, width, height, clip, cells, *anchor, out);
             const TRGBQuad value = *out;
             for (int by = clip.Y0; by <= clip.Y1; ++by) {
                 TRGBQuad* row = At(dst, width, height, 0, by);
@@ -477,49 +457,29 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 }
 
 void TDegrainBrightFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
-    const QV_BOX;
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                *At(dst, width, height, x, y) =
-                    *BrightChoice(ArmsOf(src, width, height, box, x, y));
-            }
-        },
-        QV_REPORT);
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t) { return BrightChoice(arms); },
+        RowReport());
 }
 
 void TDegrainDarkFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
-    const QV_BOX;
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                *At(dst, width, height, x, y) = *DarkChoice(ArmsOf(src, width, height, box, x, y));
-            }
-        },
-        QV_REPORT);
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t) { return DarkChoice(arms); },
+        RowReport());
 }
 
 void TDegrainFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    SetLuminanceAlpha(src, width, height);
-    const QV_BOX;
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                const auto arms = ArmsOf(src, width, height, box, x, y);
-                const std::uint8_t own = At(src, width, height, x, y)->rgbReserved;
-                const bool brighterEverywhere =
-                    std::all_of(arms.begin(), arms.end(),
-                                [own](const TArm& arm) { return arm.Max->rgbReserved > own; });
-                *At(dst, width, height, x, y) =
-                    brighterEverywhere ? *DarkChoice(arms) : *BrightChoice(arms);
-            }
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t own) {
+            const bool brighterEverywhere =
+                std::all_of(arms.begin(), arms.end(),
+                            [own](const TArm& arm) { return arm.Max->rgbReserved > own; });
+            return brighterEverywhere ? DarkChoice(arms) : BrightChoice(arms);
         },
-        QV_REPORT);
+        RowReport());
 }
 
 } // namespace qv
