@@ -34,17 +34,6 @@ const char* const KeyHelp =
     "\n      when neither is given, from a prompt without echo on a terminal. A key on the command"
     "\n      line is visible to other users of the machine; prefer the file or the prompt.";
 
-/// Clears a key text when it goes out of scope.
-template <typename Text>
-class TWipedText {
-public:
-    TWipedText() = default;
-    ~TWipedText() { SecureWipe(Value.data(), Value.size() * sizeof(typename Text::value_type)); }
-    TWipedText(const TWipedText&) = delete;
-    TWipedText& operator=(const TWipedText&) = delete;
-    Text Value;
-};
-
 bool StandardInputIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stdin)) != 0;
@@ -109,7 +98,7 @@ void ReadKeyFile(const std::string& name, std::string& text) {
     } else {
         auto bytes = ReadFileBytes(PathArgument(name));
         text.assign(bytes.begin(), bytes.end());
-        SecureWipe(bytes.data(), bytes.size());
+        SecureWipeObject(bytes);
     }
     DropLineBreak(text);
 }
@@ -134,18 +123,19 @@ std::u16string ReadKey(const TCliArgs& args, const std::string& option, const st
     if (inOption && args.Has("key-file")) {
         throw EUsage("give the key once: either on the command line or with --key-file");
     }
-    TWipedText<std::string> text;
+    std::string text;
+    const TWipeOnExit wipeText(text);
     if (inOption) {
-        text.Value = option.empty() ? args.Positional().front() : args.Value(option);
+        text = option.empty() ? args.Positional().front() : args.Value(option);
     } else if (args.Has("key-file")) {
-        ReadKeyFile(args.Value("key-file"), text.Value);
+        ReadKeyFile(args.Value("key-file"), text);
     } else if (StandardInputIsTerminal()) {
-        PromptForKey(label, text.Value);
+        PromptForKey(label, text);
     } else {
         throw EUsage("no key given: use " + (option.empty() ? "PUBLIC_KEY" : "--" + option) +
                      ", --key-file F, or run on a terminal to be asked");
     }
-    return Utf8ToUtf16(text.Value);
+    return Utf8ToUtf16(text);
 }
 
 int BitsOption(const TCliArgs& args) {
@@ -204,10 +194,10 @@ int RunEncode(const std::vector<std::string>& arguments) {
     const auto& files = args.Positional();
     const int bits = BitsOption(args);
     ExpectBitmapName(files[2]);
-    TWipedText<std::u16string> key;
-    key.Value = ReadKey(args, "public-key", "Public key");
-    ThrowUnlessSucceeded(CheckPublicKey(key.Value));
-    ThrowUnlessSucceeded(EncodeToFile(PathArgument(files[0]), LoadInput(files[1]), key.Value, bits,
+    std::u16string key = ReadKey(args, "public-key", "Public key");
+    const TWipeOnExit wipeKey(key);
+    ThrowUnlessSucceeded(CheckPublicKey(key));
+    ThrowUnlessSucceeded(EncodeToFile(PathArgument(files[0]), LoadInput(files[1]), key, bits,
                                       PathArgument(files[2])));
     return 0;
 }
@@ -215,22 +205,22 @@ int RunEncode(const std::vector<std::string>& arguments) {
 int RunDecode(const std::vector<std::string>& arguments) {
     const TCliArgs args(arguments, {"private-key", "key-file"});
     args.ExpectPositional(2, 2);
-    TWipedText<std::u16string> key;
-    key.Value = ReadKey(args, "private-key", "Private key");
+    std::u16string key = ReadKey(args, "private-key", "Private key");
+    const TWipeOnExit wipeKey(key);
     const auto& files = args.Positional();
-    ThrowUnlessSucceeded(DecodeToFile(PathArgument(files[0]), key.Value, PathArgument(files[1])));
+    ThrowUnlessSucceeded(DecodeToFile(PathArgument(files[0]), key, PathArgument(files[1])));
     return 0;
 }
 
 int RunPrivateKey(const std::vector<std::string>& arguments) {
     const TCliArgs args(arguments, {"key-file"});
     args.ExpectPositional(0, 1);
-    TWipedText<std::u16string> key;
-    key.Value = ReadKey(args, "", "Public key");
-    ThrowUnlessSucceeded(CheckPublicKey(key.Value));
-    TWipedText<std::u16string> privateKey;
-    privateKey.Value = PrivateKeyOf(key.Value);
-    std::cout << Utf16ToUtf8(privateKey.Value) << "\n";
+    std::u16string key = ReadKey(args, "", "Public key");
+    const TWipeOnExit wipeKey(key);
+    ThrowUnlessSucceeded(CheckPublicKey(key));
+    std::u16string privateKey = PrivateKeyOf(key);
+    const TWipeOnExit wipePrivateKey(privateKey);
+    std::cout << Utf16ToUtf8(privateKey) << "\n";
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// Helpers shared by the tests: bitmap builders, pixel comparison, exception checks.
+// Helpers shared by the tests: random bytes, bitmap builders, pixel comparison, exception checks.
 #pragma once
 
 #include "core/image/TBitmap.h"
@@ -7,8 +7,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv::test {
+
+/// `size` reproducible pseudo-random bytes (the low byte of each draw of mt19937 seeded `seed`).
+std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed);
 
 /// A bitmap of the given size and format filled with reproducible pseudo-random bytes.
 TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed);

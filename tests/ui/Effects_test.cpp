@@ -4,8 +4,6 @@
 #include "core/effects/UImageEffects.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
-#include "ui/effects/ModalRunner.h"
-#include "ui/effects/TLongWorkProgress.h"
 #include "ui/effects/UConfigImgEff.h"
 
 #include <QApplication>
@@ -35,14 +33,6 @@ public:
     std::vector<QColor> Initial;
 };
 
-// Answers the settings dialog with `drive`, which returns the dialog's result.
-TModalRunnerScope DriveSettings(std::function<void(TFormImgEffConf&)> drive) {
-    return TModalRunnerScope([drive](QDialog& dialog) {
-        drive(dynamic_cast<TFormImgEffConf&>(dialog));
-        return dialog.result();
-    });
-}
-
 void Type(QSpinBox* box, const QString& text) {
     box->findChild<QLineEdit*>()->setText(text);
 }
@@ -53,7 +43,6 @@ protected:
         Form = std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services);
         Form->InstallNewImage(Picture);
     }
-    void TearDown() override { TLongWorkProgress::SetTestHook({}); }
 
     void Apply(int index) {
         Form->ImgEffectComboBox->setCurrentIndex(index);
@@ -134,7 +123,7 @@ TEST_F(EffectsTest, CancellingTheProgressPutsTheImageBackEvenHalfwayThroughGold)
     for (const int index : {0, 9, 11}) {
         int reports = 0;
         // Cancel past the middle: Gold has shown its first step by then.
-        TLongWorkProgress::SetTestHook([&](double fraction) {
+        const auto answer = Services.AnswerProgress([&](double fraction) {
             ++reports;
             return fraction < 0.5;
         });
@@ -149,13 +138,12 @@ TEST_F(EffectsTest, CancellingTheProgressPutsTheImageBackEvenHalfwayThroughGold)
 TEST_F(EffectsTest, AHugeEmbossShowsItsProgressAfterTheDelayAndCancelStopsIt) {
     // 2^31 passes: the bar stays at 0 for hours, yet the box must come up and Cancel must work.
     Form->Settings().emboss_amt = std::numeric_limits<std::int32_t>::max();
-    const int savedDelay = TLongWorkProgress::SetDelay(0);
+    const auto atOnce = Services.ProgressAfter(0);
     int barWhenShown = -2;
     test::TCancelWhenShown canceller(*Form,
                                      [&](QProgressDialog& box) { barWhenShown = box.value(); });
     Apply(9);
     canceller.Stop();
-    TLongWorkProgress::SetDelay(savedDelay);
     EXPECT_TRUE(canceller.Shown()) << "no progress box while the work ran";
     EXPECT_LE(barWhenShown, 0) << "the box waited for the bar to move";
     EXPECT_TRUE(test::SameBitmap(Picture, Current()));
@@ -166,7 +154,7 @@ TEST_F(EffectsTest, AHugeEmbossShowsItsProgressAfterTheDelayAndCancelStopsIt) {
 TEST_F(EffectsTest, CancelledSettingsDialogKeepsSettingsAndRows) {
     const TSettings before = Form->Settings();
     Services.ColorAnswers.push_back(QColor(1, 2, 3));
-    const auto scope = DriveSettings([](TFormImgEffConf& dialog) {
+    const auto scope = Services.Drive<TFormImgEffConf>([](TFormImgEffConf& dialog) {
         dialog.SpinEditSepia->setValue(45);
         dialog.SpinEditThr->setValue(100);
         dialog.LabelLightClick();
@@ -182,7 +170,7 @@ TEST_F(EffectsTest, OutOfRangeSettingIsShownClampedButKeptWhenCancelled) {
     Form->Settings().sepia_depth = 300;
     Form->RelabelEffectList();
     int shown = 0;
-    const auto scope = DriveSettings([&](TFormImgEffConf& dialog) {
+    const auto scope = Services.Drive<TFormImgEffConf>([&](TFormImgEffConf& dialog) {
         shown = dialog.SpinEditSepia->value();
         dialog.reject();
     });
@@ -199,7 +187,7 @@ TEST_F(EffectsTest, OutOfRangeSettingIsShownClampedButKeptWhenCancelled) {
 TEST_F(EffectsTest, OkTakesTheBoxesClampedAndTheChosenColoursAndRelabels) {
     Form->ImgEffectComboBox->setCurrentIndex(0);
     Services.ColorAnswers = {QColor(1, 2, 3), std::nullopt, QColor(200, 100, 50)};
-    const auto scope = DriveSettings([](TFormImgEffConf& dialog) {
+    const auto scope = Services.Drive<TFormImgEffConf>([](TFormImgEffConf& dialog) {
         dialog.SpinEditSepia->setValue(45);
         Type(dialog.SpinEditPurple, QStringLiteral("abc")); // not a number: the minimum
         Type(dialog.SpinEditSolar, QStringLiteral("500"));  // pulled to the bound
@@ -260,7 +248,7 @@ TEST_F(EffectsTest, BoxesLoadClampedAndPullTypedNumbersToTheirRangeOnLeaving) {
 
 TEST_F(EffectsTest, DialogSitsAtItsPlaceInTheClientAreaShiftedWhenTheStartPanelIsHidden) {
     QPoint placed;
-    const auto scope = DriveSettings([&](TFormImgEffConf& dialog) {
+    const auto scope = Services.Drive<TFormImgEffConf>([&](TFormImgEffConf& dialog) {
         placed = dialog.pos();
         dialog.reject();
     });

@@ -11,7 +11,6 @@
 #include "core/app/HostingServices.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
-#include "ui/effects/ModalRunner.h"
 #include "ui/effects/UConfigH.h"
 
 #include <QLabel>
@@ -26,13 +25,6 @@
 
 namespace qv {
 namespace {
-
-TModalRunnerScope DriveHosting(std::function<void(TFormConfigH&)> drive) {
-    return TModalRunnerScope([drive](QDialog& dialog) {
-        drive(dynamic_cast<TFormConfigH&>(dialog));
-        return dialog.result();
-    });
-}
 
 // Selects and clicks a node of the tree: group `group`, its service `service` (-1: the group).
 void Pick(TFormConfigH& dialog, int group, int service) {
@@ -91,7 +83,7 @@ TEST_F(HostingTest, PickingAServiceFillsBothFieldsAndAGroupNothing) {
 TEST_F(HostingTest, OkTakesTheFieldsAndCancelChangesNothing) {
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
-        const auto scope = DriveHosting([ok](TFormConfigH& dialog) {
+        const auto scope = Services.Drive<TFormConfigH>([ok](TFormConfigH& dialog) {
             EXPECT_EQ(dialog.EditName->text(), "My host");
             EXPECT_EQ(dialog.EditURL->text(), "https://example.org/upload");
             dialog.ButtonMore->click();
@@ -114,14 +106,15 @@ TEST_F(HostingTest, TheNameTakesSixteenCharactersButALongerStoredNameSurvivesOk)
     EXPECT_EQ(typed.EditName->text(), "abcdefghijklmnop");
 
     Form->Settings().URL_name = "A name of twenty-two c";
-    const auto scope = DriveHosting([](TFormConfigH& dialog) { dialog.ButtonOK->click(); });
+    const auto scope =
+        Services.Drive<TFormConfigH>([](TFormConfigH& dialog) { dialog.ButtonOK->click(); });
     Form->ButtonConfigH->click();
     EXPECT_EQ(Form->Settings().URL_name, "A name of twenty-two c");
 }
 
 TEST_F(HostingTest, MoreThenLessReturnsToTheCompactSizeAndPlace) {
     QPoint placed;
-    const auto scope = DriveHosting([&](TFormConfigH& dialog) {
+    const auto scope = Services.Drive<TFormConfigH>([&](TFormConfigH& dialog) {
         placed = dialog.pos();
         EXPECT_EQ(dialog.size(), QSize(257, 118));
         EXPECT_FALSE(dialog.TreeView1->isVisibleTo(&dialog));

@@ -1,5 +1,6 @@
 // The Oil Painting Lab: each button against the core operation it stands for, the memories, the
 // way back to the opening image, and the hand-back to the main window.
+#include "CancelProgress.h"
 #include "FakeServices.h"
 #include "core/effects/UImageEffects.h"
 #include "core/filters/TImageWork.h"
@@ -8,11 +9,9 @@
 #include "ui/filters/UOilPainting.h"
 
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -145,27 +144,18 @@ TEST_F(OilPaintingLabTest, TheDonationLinkOpensTheDonationPage) {
 TEST_F(OilPaintingLabTest, CancellingALongRunKeepsTheWorkingImage) {
     const TBitmap large = test::RandomBitmap(300, 400, pf24bit, 5);
     Lab.SetOpeningImage(large);
-    Lab.ProgressDelayMs = 0;
-    // The progress box's Cancel, pressed as soon as the box is up.
-    QTimer presser;
-    bool pressed = false;
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        if (auto* progress = Lab.findChild<QProgressDialog*>(); progress && !pressed) {
-            pressed = true;
-            progress->cancel();
-        }
-    });
-    presser.start(0);
+    Services.ProgressDelay = 0;
     for (QPushButton* button : {Lab.ButtonSmoothConeBlur, Lab.ButtonPoster}) {
-        pressed = false;
+        // The progress box's Cancel, clicked as soon as the box is up.
+        test::TCancelWhenShown canceller(Lab);
         button->click();
-        EXPECT_TRUE(pressed);
+        canceller.Stop();
+        EXPECT_TRUE(canceller.Shown());
         EXPECT_TRUE(test::SameBitmap(large, Lab.WorkingImage()));
     }
-    presser.stop();
     EXPECT_TRUE(Services.Messages.empty());
     // A later run is not affected by the cancelled one.
-    Lab.ProgressDelayMs = 60 * 60 * 1000;
+    Services.ProgressDelay = 60 * 60 * 1000;
     Lab.ButtonSmoothConeBlur->click();
     EXPECT_TRUE(test::SameBitmap(Filtered("Smooth Cone", large), Lab.WorkingImage()));
 }
@@ -174,17 +164,12 @@ TEST_F(OilPaintingLabTest, CancellingALongRunKeepsTheWorkingImage) {
 class OilPaintingFromMainWindowTest : public ::testing::Test {
 protected:
     OilPaintingFromMainWindowTest()
-        : Form(std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services))
-        , Saved(TFormOilPainting::RunModal) {
+        : Form(std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services)) {
         Form->InstallNewImage(Opening);
     }
-    ~OilPaintingFromMainWindowTest() override { TFormOilPainting::RunModal = Saved; }
 
     void OpenLab(std::function<void(TFormOilPainting&)> drive) {
-        TFormOilPainting::RunModal = [drive](TFormOilPainting& lab) {
-            drive(lab);
-            return lab.result();
-        };
+        const auto scope = Services.Drive(std::move(drive));
         Form->ButtonOilP->click();
     }
 
@@ -192,7 +177,6 @@ protected:
     test::TTempFolder Folder;
     test::TFakeServices Services;
     std::unique_ptr<TForm1> Form;
-    std::function<int(TFormOilPainting&)> Saved;
 };
 
 TEST_F(OilPaintingFromMainWindowTest, OkHandsBackTheWorkingImageAs24Bit) {

@@ -4,8 +4,6 @@
 #include "core/effects/UImageEffects.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
-#include "ui/effects/ModalRunner.h"
-#include "ui/effects/TLongWorkProgress.h"
 #include "ui/effects/USaveScript.h"
 
 #include <QAction>
@@ -29,7 +27,6 @@ protected:
         Form = std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services);
         Form->InstallNewImage(Picture);
     }
-    void TearDown() override { TLongWorkProgress::SetTestHook({}); }
 
     void Trigger(const char* action) {
         for (QAction* item : Form->PopupMenuImgScript->actions()) {
@@ -124,7 +121,7 @@ TEST_F(ScriptsTest, CancelledOrUnreadableFileLogsNothing) {
 
 TEST_F(ScriptsTest, CancellingTheProgressPutsTheWholeRunBackAndMarksItsLines) {
     Form->Memo1->setPlainText(QStringLiteral("my note"));
-    TLongWorkProgress::SetTestHook([](double fraction) { return fraction < 0.6; });
+    const auto answer = Services.AnswerProgress([](double fraction) { return fraction < 0.6; });
     Run("negative\nsepia,30\nflaxen\n");
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_TRUE(test::SameBitmap(Picture, Current()));
@@ -153,14 +150,6 @@ TEST(HelpPage, SaysWhatAFailedOrCancelledScriptLeaves) {
     EXPECT_TRUE(section.contains(QStringLiteral("The lines before it stay applied and the run "
                                                 "does not show <em>Original Image</em>")));
     EXPECT_TRUE(section.contains(QStringLiteral("run cancelled, the image is as before")));
-}
-
-// Drives the script editor with `drive`, which returns the dialog's result.
-TModalRunnerScope DriveEditor(std::function<void(TScriptBox&)> drive) {
-    return TModalRunnerScope([drive](QDialog& dialog) {
-        drive(dynamic_cast<TScriptBox&>(dialog));
-        return dialog.result();
-    });
 }
 
 class ScriptBoxTest : public ::testing::Test {
@@ -241,7 +230,7 @@ TEST_F(ScriptsTest, AScriptSavedFromTheEditorRunsAsTypedLines) {
     const std::string path = Folder.File("saved.qvn");
     const QStringList typed = {"Purple Haze, 30", "relief,60", "#sepia,20", "emboss,1"};
     Services.SaveAnswers.push_back(TSaveChoice{QString::fromStdString(path), 1});
-    const auto scope = DriveEditor([&](TScriptBox& box) {
+    const auto scope = Services.Drive<TScriptBox>([&](TScriptBox& box) {
         box.Memo1->setPlainText(typed.join(QLatin1Char('\n')));
         box.ButtonSave->click();
     });

@@ -8,7 +8,6 @@
 #include "core/steg/StegPayload.h"
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
-#include "ui/effects/TLongWorkProgress.h"
 #include "ui/steg/TPrivateKeyDialog.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 
@@ -40,10 +39,6 @@ class StegCommandsTest : public ::testing::Test {
 protected:
     StegCommandsTest()
         : Form(std::make_unique<TForm1>(TForm1Options{Folder.File("quorvane")}, Services)) {}
-    ~StegCommandsTest() override {
-        TLongWorkProgress::SetTestHook({});
-        TLongWorkProgress::SetDelay(TLongWorkProgress::DefaultDelayMilliseconds);
-    }
 
     std::vector<std::uint8_t> WriteSecret(const std::string& name, std::size_t size) {
         std::vector<std::uint8_t> bytes(size);
@@ -295,10 +290,11 @@ TEST_F(StegCommandsTest, CancellingAtAnyPointLeavesNoOutputAndNoWorkingFiles) {
     Form->SpinEditBits->setValue(8);
     // Counts the reports of one whole run, then cancels a run at each of them in turn.
     int reports = 0;
-    TLongWorkProgress::SetTestHook([&](double) {
+    // The fake lives in the fixture, so its answer goes with the test.
+    Services.ProgressAnswer = [&](double) {
         ++reports;
         return true;
-    });
+    };
     Encode("secret.txt");
     ASSERT_TRUE(Services.Messages.empty());
     ASSERT_GT(reports, 3);
@@ -316,7 +312,7 @@ TEST_F(StegCommandsTest, CancellingAtAnyPointLeavesNoOutputAndNoWorkingFiles) {
         SCOPED_TRACE("Encode cancelled at report " + std::to_string(stop));
         Form->InstallNewImage(cover);
         int seen = 0;
-        TLongWorkProgress::SetTestHook([&](double) { return ++seen < stop; });
+        Services.ProgressAnswer = [&](double) { return ++seen < stop; };
         Encode("secret.txt");
         EXPECT_TRUE(Services.Messages.empty());
         EXPECT_FALSE(Exists("encrypted_image.bmp"));
@@ -328,7 +324,7 @@ TEST_F(StegCommandsTest, CancellingAtAnyPointLeavesNoOutputAndNoWorkingFiles) {
     for (int stop = 1; stop <= decodeReports; ++stop) {
         SCOPED_TRACE("Decode cancelled at report " + std::to_string(stop));
         int seen = 0;
-        TLongWorkProgress::SetTestHook([&](double) { return ++seen < stop; });
+        Services.ProgressAnswer = [&](double) { return ++seen < stop; };
         Decode("stego.bmp", PrivateKeyFor(PublicKey));
         EXPECT_TRUE(Services.Messages.empty());
         EXPECT_FALSE(Exists("decrypted_maybe.txt"));
@@ -346,7 +342,7 @@ TEST_F(StegCommandsTest, EncodeAndDecodeShowTheWaitCursorAndACancellableProgress
     fs::rename(Folder.File("encrypted_image.bmp"), Folder.File("stego.bmp"));
     Services.Selected.clear();
 
-    TLongWorkProgress::SetDelay(0);
+    const auto atOnce = Services.ProgressAfter(0);
     for (const bool decode : {false, true}) {
         SCOPED_TRACE(decode ? "Decode" : "Encode");
         bool busy = false;
@@ -374,16 +370,13 @@ TEST_F(StegCommandsTest, EncodeAndDecodeShowTheWaitCursorAndACancellableProgress
 TEST_F(StegCommandsTest, ThePrivateKeyButtonShowsAndCopiesTheKeyThatDecodes) {
     QString shown;
     bool readOnly = false;
-    const auto saved = TPrivateKeyDialog::RunModal;
-    TPrivateKeyDialog::RunModal = [&](TPrivateKeyDialog& dialog) {
+    const auto scope = Services.Drive<TPrivateKeyDialog>([&](TPrivateKeyDialog& dialog) {
         shown = dialog.EditPrivate->text();
         readOnly = dialog.EditPrivate->isReadOnly();
         dialog.ButtonCopy->click();
-        return 0;
-    };
+    });
     Form->EditEncode->setText(PublicKey);
     Form->ButtonShowPrivate->click();
-    TPrivateKeyDialog::RunModal = saved;
 
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_EQ(shown, PrivateKeyFor(PublicKey));

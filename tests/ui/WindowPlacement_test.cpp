@@ -84,14 +84,13 @@ TEST(WindowPlacement, AboutPreviewAndLabOpenWholeOnTheMainWindowsScreen) {
     WhenModalOpens([&](QWidget& about) { ExpectCentredWholeOn(about, *right, "About"); });
     form.ButtonAboutClick();
 
-    const auto runLab = TFormOilPainting::RunModal;
-    TFormOilPainting::RunModal = [&](TFormOilPainting& lab) {
-        lab.show();
-        ExpectCentredWholeOn(lab, *right, "Oil Painting Lab");
-        return static_cast<int>(QDialog::Rejected);
-    };
-    form.ButtonOilPClick();
-    TFormOilPainting::RunModal = runLab;
+    {
+        const auto scope = services.Drive<TFormOilPainting>([&](TFormOilPainting& lab) {
+            lab.show();
+            ExpectCentredWholeOn(lab, *right, "Oil Painting Lab");
+        });
+        form.ButtonOilPClick();
+    }
 
     // A picture larger than the screen: the preview still shows whole, title bar included.
     form.InstallNewImage(TBitmap(1000, 900, pf24bit));

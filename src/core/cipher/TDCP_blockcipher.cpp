@@ -1,19 +1,11 @@
 #include "core/cipher/TDCP_blockcipher.h"
 
+#include "core/base/SecureWipe.h"
 #include "core/cipher/Base64.h"
-#include "core/cipher/Wipe.h"
 
 #include <vector>
 
 namespace qv {
-
-namespace {
-
-void Wipe(std::vector<std::uint8_t>& bytes) {
-    cipher_detail::WipeFill(bytes.data(), bytes.size(), 0);
-}
-
-} // namespace
 
 void TDCP_blockcipher::Encrypt(const void* Indata, void* Outdata, std::size_t Size) {
     switch (fCipherMode) {
@@ -62,7 +54,7 @@ std::string TDCP_blockcipher::EncryptString(std::string_view Str) {
     std::vector<std::uint8_t> bytes(Str.begin(), Str.end());
     EncryptCFB8bit(bytes.data(), bytes.data(), bytes.size());
     std::string text = Base64Encode(bytes.data(), bytes.size());
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return text;
 }
 
@@ -70,7 +62,7 @@ std::string TDCP_blockcipher::DecryptString(std::string_view Str) {
     std::vector<std::uint8_t> bytes = Base64Decode(Str);
     DecryptCFB8bit(bytes.data(), bytes.data(), bytes.size());
     std::string plain(bytes.begin(), bytes.end());
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return plain;
 }
 
@@ -82,7 +74,7 @@ std::u16string TDCP_blockcipher::EncryptString(std::u16string_view Str) {
     }
     EncryptCFB8bit(bytes.data(), bytes.data(), bytes.size());
     const std::string text = Base64Encode(bytes.data(), bytes.size());
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return {text.begin(), text.end()};
 }
 
@@ -96,7 +88,7 @@ std::u16string TDCP_blockcipher::DecryptString(std::u16string_view Str) {
     for (std::size_t i = 0; i < plain.size(); ++i) {
         plain[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     }
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return plain;
 }
 

@@ -1,6 +1,6 @@
 #include "core/cipher/TDCP_blockcipher128.h"
 
-#include "core/cipher/Wipe.h"
+#include "core/base/SecureWipe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,8 +31,8 @@ inline void Increment(std::array<std::uint8_t, 16>& counter) noexcept {
 } // namespace
 
 TDCP_blockcipher128::~TDCP_blockcipher128() {
-    cipher_detail::WipeFill(IV.data(), IV.size(), 0xFF);
-    cipher_detail::WipeFill(CV.data(), CV.size(), 0xFF);
+    SecureWipe(IV.data(), IV.size(), 0xFF);
+    SecureWipe(CV.data(), CV.size(), 0xFF);
 }
 
 void TDCP_blockcipher128::CheckInitialized() const {
@@ -61,8 +61,8 @@ void TDCP_blockcipher128::Reset() {
 }
 
 void TDCP_blockcipher128::Burn() {
-    cipher_detail::WipeFill(IV.data(), IV.size(), 0xFF);
-    cipher_detail::WipeFill(CV.data(), CV.size(), 0xFF);
+    SecureWipe(IV.data(), IV.size(), 0xFF);
+    SecureWipe(CV.data(), CV.size(), 0xFF);
     TDCP_blockcipher::Burn();
 }
 
@@ -124,7 +124,7 @@ void TDCP_blockcipher128::DecryptCBC(const void* Indata, void* Outdata, std::siz
         EncryptECB(CV.data(), CV.data()); // the encryption, as in EncryptCBC
         XorBytes(in, CV.data(), out, rest);
     }
-    cipher_detail::WipeFill(cipherText.data(), cipherText.size(), 0);
+    SecureWipe(cipherText.data(), cipherText.size());
 }
 
 void TDCP_blockcipher128::EncryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) {
@@ -139,7 +139,7 @@ void TDCP_blockcipher128::EncryptCFB8bit(const void* Indata, void* Outdata, std:
         CV[kBlock - 1] = c;
         out[i] = c;
     }
-    cipher_detail::WipeFill(keyStream.data(), keyStream.size(), 0);
+    SecureWipe(keyStream.data(), keyStream.size());
 }
 
 void TDCP_blockcipher128::DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) {
@@ -154,7 +154,7 @@ void TDCP_blockcipher128::DecryptCFB8bit(const void* Indata, void* Outdata, std:
         CV[kBlock - 1] = c;
         out[i] = static_cast<std::uint8_t>(c ^ keyStream[0]);
     }
-    cipher_detail::WipeFill(keyStream.data(), keyStream.size(), 0);
+    SecureWipe(keyStream.data(), keyStream.size());
 }
 
 void TDCP_blockcipher128::EncryptCFBblock(const void* Indata, void* Outdata, std::size_t Size) {
@@ -190,7 +190,7 @@ void TDCP_blockcipher128::DecryptCFBblock(const void* Indata, void* Outdata, std
         XorBytes(cipherText.data(), CV.data(), out, rest);
         std::memcpy(CV.data(), cipherText.data(), rest);
     }
-    cipher_detail::WipeFill(cipherText.data(), cipherText.size(), 0);
+    SecureWipe(cipherText.data(), cipherText.size());
 }
 
 void TDCP_blockcipher128::EncryptOFB(const void* Indata, void* Outdata, std::size_t Size) {
@@ -217,7 +217,7 @@ void TDCP_blockcipher128::EncryptCTR(const void* Indata, void* Outdata, std::siz
         XorBytes(in + done, keyStream.data(), out + done, std::min(kBlock, Size - done));
         Increment(CV);
     }
-    cipher_detail::WipeFill(keyStream.data(), keyStream.size(), 0);
+    SecureWipe(keyStream.data(), keyStream.size());
 }
 
 void TDCP_blockcipher128::DecryptCTR(const void* Indata, void* Outdata, std::size_t Size) {

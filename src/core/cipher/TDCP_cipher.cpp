@@ -1,7 +1,7 @@
 #include "core/cipher/TDCP_cipher.h"
 
+#include "core/base/SecureWipe.h"
 #include "core/cipher/Base64.h"
-#include "core/cipher/Wipe.h"
 
 #include <algorithm>
 #include <array>
@@ -19,10 +19,6 @@ std::vector<std::uint8_t> Utf16Bytes(std::u16string_view Str) {
         bytes[2 * i + 1] = static_cast<std::uint8_t>(Str[i] >> 8);
     }
     return bytes;
-}
-
-void Wipe(std::vector<std::uint8_t>& bytes) {
-    cipher_detail::WipeFill(bytes.data(), bytes.size(), 0);
 }
 
 } // namespace
@@ -64,7 +60,7 @@ std::string TDCP_cipher::EncryptString(std::string_view Str) {
     std::vector<std::uint8_t> bytes(Str.begin(), Str.end());
     Encrypt(bytes.data(), bytes.data(), bytes.size());
     std::string text = Base64Encode(bytes.data(), bytes.size());
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return text;
 }
 
@@ -72,7 +68,7 @@ std::string TDCP_cipher::DecryptString(std::string_view Str) {
     std::vector<std::uint8_t> bytes = Base64Decode(Str);
     Decrypt(bytes.data(), bytes.data(), bytes.size());
     std::string plain(bytes.begin(), bytes.end());
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return plain;
 }
 
@@ -80,7 +76,7 @@ std::u16string TDCP_cipher::EncryptString(std::u16string_view Str) {
     std::vector<std::uint8_t> bytes = Utf16Bytes(Str);
     Encrypt(bytes.data(), bytes.data(), bytes.size());
     const std::string text = Base64Encode(bytes.data(), bytes.size());
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return {text.begin(), text.end()};
 }
 
@@ -94,7 +90,7 @@ std::u16string TDCP_cipher::DecryptString(std::u16string_view Str) {
     for (std::size_t i = 0; i < plain.size(); ++i) {
         plain[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     }
-    Wipe(bytes);
+    SecureWipeObject(bytes);
     return plain;
 }
 
@@ -123,10 +119,10 @@ void TDCP_cipher::InitFromDigest(const TDCP_hashclass& HashType, std::string_vie
         const int bits = std::min(GetMaxKeySize(), HashType.HashSize);
         Init(digest.data(), static_cast<unsigned>(std::max(bits, 0)), nullptr);
     } catch (...) {
-        cipher_detail::WipeFill(digest.data(), digest.size(), 0xFF);
+        SecureWipe(digest.data(), digest.size(), 0xFF);
         throw EDCP_cipher("Unable to allocate sufficient memory for hash digest");
     }
-    cipher_detail::WipeFill(digest.data(), digest.size(), 0xFF);
+    SecureWipe(digest.data(), digest.size(), 0xFF);
 }
 
 void TDCP_cipher::InitStr(std::u16string_view Key, const TDCP_hashclass& HashType) {
@@ -168,10 +164,10 @@ std::uint64_t TDCP_cipher::TransformStream(std::istream& InStream, std::ostream&
             step(static_cast<std::size_t>(Size % kChunk));
         }
     } catch (...) {
-        cipher_detail::WipeFill(buffer.data(), buffer.size(), 0);
+        SecureWipe(buffer.data(), buffer.size());
         throw;
     }
-    cipher_detail::WipeFill(buffer.data(), buffer.size(), 0);
+    SecureWipe(buffer.data(), buffer.size());
     return total;
 }
 

@@ -1,6 +1,6 @@
 #include "core/cipher/TDCP_hash.h"
 
-#include "core/cipher/Wipe.h"
+#include "core/base/SecureWipe.h"
 
 #include <array>
 #include <bit>
@@ -24,7 +24,7 @@ std::uint64_t TDCP_hash::UpdateStream(std::istream& Stream, std::uint64_t Size) 
         Update(buffer.data(), got);
         total += got;
     }
-    cipher_detail::WipeFill(buffer.data(), buffer.size(), 0);
+    SecureWipe(buffer.data(), buffer.size());
     return total;
 }
 
@@ -48,7 +48,7 @@ void TDCP_hash::UpdateStr(std::u16string_view Str) {
             Update(bytes.data(), 2 * count);
             pos += count;
         }
-        cipher_detail::WipeFill(bytes.data(), bytes.size(), 0);
+        SecureWipe(bytes.data(), bytes.size());
     }
 }
 

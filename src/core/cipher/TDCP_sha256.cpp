@@ -1,7 +1,7 @@
 #include "core/cipher/TDCP_sha256.h"
 
 #include "core/base/CpuFeatures.h"
-#include "core/cipher/Wipe.h"
+#include "core/base/SecureWipe.h"
 
 #include <atomic>
 #include <bit>
@@ -74,7 +74,7 @@ void CompressPortable(std::uint32_t* state, const std::uint8_t* blocks, std::siz
     }
     // The message schedule is derived from the message: do not leave it on the
     // stack.
-    cipher_detail::WipeFill(w, sizeof(w), 0);
+    SecureWipe(w, sizeof(w));
 }
 
 #ifdef QV_SHA256_X86
@@ -184,8 +184,8 @@ void TDCP_sha256::Burn() {
     LenHi = 0;
     LenLo = 0;
     Index = 0;
-    cipher_detail::WipeFill(HashBuffer.data(), HashBuffer.size(), 0);
-    cipher_detail::WipeFill(CurrentHash.data(), sizeof(CurrentHash), 0);
+    SecureWipe(HashBuffer.data(), HashBuffer.size());
+    SecureWipe(CurrentHash.data(), sizeof(CurrentHash));
     fInitialized = false;
 }
 
@@ -211,7 +211,7 @@ void TDCP_sha256::Update(const void* Buffer, std::size_t Size) {
             return;
         }
         Compress(HashBuffer.data(), 1);
-        cipher_detail::WipeFill(HashBuffer.data(), HashBuffer.size(), 0);
+        SecureWipe(HashBuffer.data(), HashBuffer.size());
         Index = 0;
     }
     // Whole blocks straight from the caller's buffer; only a tail is copied.

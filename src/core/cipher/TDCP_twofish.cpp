@@ -1,6 +1,6 @@
 #include "core/cipher/TDCP_twofish.h"
 
-#include "core/cipher/Wipe.h"
+#include "core/base/SecureWipe.h"
 
 #include <bit>
 #include <cstring>
@@ -315,7 +315,7 @@ void Cfb8(const TSbox& sbox, const TSubKeys& K, std::array<std::uint8_t, 16>& CV
         out[i] = outByte;
     }
     StoreBlock(CV.data(), cv);
-    cipher_detail::WipeFill(cv, sizeof(cv), 0);
+    SecureWipe(cv, sizeof(cv));
 }
 
 } // namespace
@@ -337,13 +337,13 @@ TDCP_twofish::TDCP_twofish() {
 }
 
 TDCP_twofish::~TDCP_twofish() {
-    cipher_detail::WipeFill(sbox.data(), sizeof(sbox), 0xFF);
-    cipher_detail::WipeFill(SubKeys.data(), sizeof(SubKeys), 0xFF);
+    SecureWipe(sbox.data(), sizeof(sbox), 0xFF);
+    SecureWipe(SubKeys.data(), sizeof(SubKeys), 0xFF);
 }
 
 void TDCP_twofish::Burn() {
-    cipher_detail::WipeFill(sbox.data(), sizeof(sbox), 0xFF);
-    cipher_detail::WipeFill(SubKeys.data(), sizeof(SubKeys), 0xFF);
+    SecureWipe(sbox.data(), sizeof(sbox), 0xFF);
+    SecureWipe(SubKeys.data(), sizeof(SubKeys), 0xFF);
     TDCP_blockcipher128::Burn();
 }
 
@@ -384,10 +384,10 @@ void TDCP_twofish::ScheduleKey(const void* Key, unsigned Size) {
             sbox[j][x] = t.mds[j][HBytePath(t, j, static_cast<std::uint8_t>(x), s.data(), k)];
         }
     }
-    cipher_detail::WipeFill(key.data(), key.size(), 0);
-    cipher_detail::WipeFill(me.data(), sizeof(me), 0);
-    cipher_detail::WipeFill(mo.data(), sizeof(mo), 0);
-    cipher_detail::WipeFill(s.data(), sizeof(s), 0);
+    SecureWipe(key.data(), key.size());
+    SecureWipe(me.data(), sizeof(me));
+    SecureWipe(mo.data(), sizeof(mo));
+    SecureWipe(s.data(), sizeof(s));
 }
 
 void TDCP_twofish::EncryptECB(const void* Indata, void* Outdata) const {
@@ -448,7 +448,7 @@ void TDCP_twofish::EncryptCBC(const void* Indata, void* Outdata, std::size_t Siz
             out[i] = static_cast<std::uint8_t>(in[i] ^ CV[i]);
         }
     }
-    cipher_detail::WipeFill(cv, sizeof(cv), 0);
+    SecureWipe(cv, sizeof(cv));
 }
 
 bool TDCP_twofish::ClassSelfTest() {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/app/TSettings.h"
-#include "core/effects/EffectProgress.h"
+#include "core/base/Progress.h"
 #include "core/image/TBitmap.h"
 
 #include <cstdint>

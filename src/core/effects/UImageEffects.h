@@ -10,8 +10,8 @@
 // cancellation work on a copy or keep one).
 #pragma once
 
+#include "core/base/Progress.h"
 #include "core/base/TColor.h"
-#include "core/effects/EffectProgress.h"
 #include "core/image/TBitmap.h"
 
 #include <cstdint>

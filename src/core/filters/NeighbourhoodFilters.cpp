@@ -292,15 +292,9 @@ void SetLuminanceAlpha(PRGBQuad pixels, int width, int height) {
     }
 }
 
-#define QV_BOX                                                                                     \
-    TBox box {                                                                                     \
-        fKWL, fKWH, fKHH, -fKHL                                                                    \
-    }
-#define QV_REPORT [this](int done, int total) { ReportProgress(done, total); }
-
 void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
-    if (RankPass(dst, src, width, height, box, TRank::Minimum, QV_REPORT)) {
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
+    if (RankPass(dst, src, width, height, box, TRank::Minimum, RowReport())) {
         return;
     }
     StoreLuminanceAlpha(src, width, height);
@@ -320,12 +314,12 @@ void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int he
                     [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, true); });
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 void TMaximumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
-    if (RankPass(dst, src, width, height, box, TRank::Maximum, QV_REPORT)) {
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
+    if (RankPass(dst, src, width, height, box, TRank::Maximum, RowReport())) {
         return;
     }
     StoreLuminanceAlpha(src, width, height);
@@ -345,7 +339,7 @@ void TMaximumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int he
                     [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, false); });
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 TBoundaryBaseFilter::TBoundaryBaseFilter(TPersistent* AOwner)
@@ -369,7 +363,7 @@ void TBoundaryBaseFilter::Assign(const TPersistent& source) {
 void TBoundaryBaseFilter::ProcessBoundary(PRGBQuad dst, PRGBQuad src, int width, int height,
                                           bool nearer) {
     StoreLuminanceAlpha(src, width, height);
-    const QV_BOX;
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
     const int cells = box.Side() * box.Side();
     SetScaleFactor(cells);
     ForEachRow(
@@ -407,7 +401,7 @@ void TBoundaryBaseFilter::ProcessBoundary(PRGBQuad dst, PRGBQuad src, int width,
                 out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 void TMaxMinFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
@@ -419,8 +413,8 @@ void TMinMaxFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 }
 
 void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
-    if (RankPass(dst, src, width, height, box, TRank::Median, QV_REPORT)) {
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
+    if (RankPass(dst, src, width, height, box, TRank::Median, RowReport())) {
         return;
     }
     StoreLuminanceAlpha(src, width, height);
@@ -459,11 +453,11 @@ void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
                     [&](int x0, int x1) { keyed.Median(dst, y, x0, x1); });
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const QV_BOX;
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
     const int n = box.Side();
     const int cells = n * n;
     SetScaleFactor(cells);
@@ -521,7 +515,7 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 
 void TDegrainBrightFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
     StoreLuminanceAlpha(src, width, height);
-    const QV_BOX;
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
     ForEachRow(
         height,
         [&](int y) {
@@ -530,12 +524,12 @@ void TDegrainBrightFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, 
                     *BrightChoice(ArmsOf(src, width, height, box, x, y));
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 void TDegrainDarkFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
     StoreLuminanceAlpha(src, width, height);
-    const QV_BOX;
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
     ForEachRow(
         height,
         [&](int y) {
@@ -543,12 +537,12 @@ void TDegrainDarkFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, in
                 *At(dst, width, height, x, y) = *DarkChoice(ArmsOf(src, width, height, box, x, y));
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 void TDegrainFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
     StoreLuminanceAlpha(src, width, height);
-    const QV_BOX;
+    const TBox box{fKWL, fKWH, fKHH, -fKHL};
     ForEachRow(
         height,
         [&](int y) {
@@ -562,7 +556,7 @@ void TDegrainFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int he
                     brighterEverywhere ? *DarkChoice(arms) : *BrightChoice(arms);
             }
         },
-        QV_REPORT);
+        RowReport());
 }
 
 } // namespace qv

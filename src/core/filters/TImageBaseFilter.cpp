@@ -144,8 +144,9 @@ bool TImageBaseFilter::CanProcess() const noexcept {
 }
 
 void TImageBaseFilter::ReportProgress(int rowsDone, int rowsTotal) const {
-    if (fProgress && !fProgress(rowsDone, rowsTotal)) {
-        throw EProcessCancelled("Operation cancelled");
+    if (fProgress) {
+        qv::ReportProgress(fProgress,
+                           rowsTotal > 0 ? static_cast<double>(rowsDone) / rowsTotal : 1.0);
     }
 }
 

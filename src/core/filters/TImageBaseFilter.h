@@ -2,6 +2,7 @@
 // rule for several kernels, applied to the 32-bit pixel array of a picture.
 #pragma once
 
+#include "core/base/Progress.h"
 #include "core/filters/TGraphicRGB.h"
 #include "core/filters/TImageBaseProcess.h"
 
@@ -51,16 +52,6 @@ TImageFilterClass ClassOf() {
         return ClassOf<Name>();                                                                    \
     }
 
-/// Raised when a progress handler asks a running pass to stop ("Operation
-/// cancelled").
-class EProcessCancelled : public Exception {
-    using Exception::Exception;
-};
-
-/// Told the rows done and the rows in all after every band of rows; returning
-/// false stops the pass with EProcessCancelled.
-using TProgressHook = std::function<bool(int rowsDone, int rowsTotal)>;
-
 /// Base of every filter. Kernel values are kept in storage order: the values of
 /// all kernels for one cell side by side, cells row by row from the top left.
 /// Window geometry: cell (R, C) of the output pixel (x, y) samples column x +
@@ -80,8 +71,8 @@ public:
 
     /// Filters `grSrc` into `bmpDst` (32-bit, the source's size). False, with the
     /// destination untouched, when the source has no pixels or the kernel shape
-    /// is empty. Throws EDivByZero for ScaleFactor 0 and EProcessCancelled when
-    /// the progress hook says stop.
+    /// is empty. Throws EDivByZero for ScaleFactor 0 and EAborted when the
+    /// progress function says stop.
     [[nodiscard]] bool Apply(TBitmap& bmpDst, TBitmap* grSrc);
 
     [[nodiscard]] int Bias() const noexcept { return fBias; }
@@ -107,9 +98,9 @@ public:
     /// call Changed.
     virtual bool ResizeKernel(std::uint16_t count, std::uint16_t width, std::uint16_t height);
 
-    /// Asked after every band of rows of a pass; not a setting (Assign does not
-    /// copy it).
-    void SetProgressHook(TProgressHook hook) { fProgress = std::move(hook); }
+    /// Told the fraction of rows done after every band of rows of a pass; not a
+    /// setting (Assign does not copy it).
+    void SetProgressHook(TProgressFn hook) { fProgress = std::move(hook); }
 
     /// KernelWidth when the kernel is square, 0 otherwise.
     [[nodiscard]] std::uint16_t SquareKernelSize() const noexcept;
@@ -133,8 +124,13 @@ protected:
     /// least 1 x 1.
     [[nodiscard]] virtual bool CanProcess() const noexcept;
 
-    /// Calls the progress hook; throws EProcessCancelled when it says stop.
+    /// Reports rowsDone / rowsTotal; throws EAborted when the progress function
+    /// says stop.
     void ReportProgress(int rowsDone, int rowsTotal) const;
+    /// ReportProgress as a function object, for the row loops of a pass.
+    [[nodiscard]] auto RowReport() const {
+        return [this](int rowsDone, int rowsTotal) { ReportProgress(rowsDone, rowsTotal); };
+    }
 
     int fKWL = 0;
     int fKWH = 0;
@@ -150,7 +146,7 @@ private:
     std::uint16_t fKernelHeight = 0;
     TKernelMergeOp fKernelMergeOp = opSUM;
     int fKernelBytes = 0;
-    TProgressHook fProgress;
+    TProgressFn fProgress;
 
     friend class TCustomFilter;
 };

@@ -160,10 +160,10 @@ public:
     TNotifyEvent OnProcessFail;
     TNotifyEvent OnFilterChange;
     TNotifyEvent OnTransformChange;
-    /// Asked during filter runs; returning false cancels the run with
-    /// EProcessCancelled and leaves Output (and a picture that is not 32-bit) as
-    /// it was.
-    TProgressHook OnProgress;
+    /// Told the fraction done during filter runs; returning false cancels the run
+    /// with EAborted and leaves Output (and a picture that is not 32-bit) as it
+    /// was.
+    TProgressFn OnProgress;
 
 protected:
     virtual void DoProcessBegin();

@@ -19,23 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Clears a buffer of plaintext or key text when the scope ends, however it
-/// ends.
-template <typename Buffer>
-class TWipeOnExit {
-public:
-    explicit TWipeOnExit(Buffer& buffer)
-        : fBuffer(buffer) {}
-    ~TWipeOnExit() {
-        SecureWipe(fBuffer.data(), fBuffer.size() * sizeof(typename Buffer::value_type));
-    }
-    TWipeOnExit(const TWipeOnExit&) = delete;
-    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
-
-private:
-    Buffer& fBuffer;
-};
-
 TStegResult Outcome(TStegOutcome outcome, TStegBox box, std::string message,
                     std::string detail = {}) {
     TStegResult result;

@@ -3,7 +3,7 @@
 // result names; the command line uses the forms with an explicit output file.
 #pragma once
 
-#include "core/effects/EffectProgress.h"
+#include "core/base/Progress.h"
 #include "core/image/TBitmap.h"
 
 #include <filesystem>

@@ -8,7 +8,7 @@
 // never an error.
 #pragma once
 
-#include "core/effects/EffectProgress.h"
+#include "core/base/Progress.h"
 
 #include <array>
 #include <cstddef>

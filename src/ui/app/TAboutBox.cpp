@@ -64,10 +64,7 @@ TAboutBox::TAboutBox(QWidget* parent)
             .scaled(170, 170, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     auto* ok = new QPushButton(QStringLiteral("- OK -"), this);
     ok->setGeometry(8, 184, 170, 25);
-    QFont verdana;
-    verdana.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
-    verdana.setPixelSize(13);
-    ok->setFont(verdana);
+    ok->setFont(PixelFont({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, 13));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ScrollingCredits1 = new TScrollingCredits(this);

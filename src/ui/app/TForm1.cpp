@@ -7,6 +7,7 @@
 #include "ui/app/TImageView.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/widgets/TAlignEdit.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
@@ -38,27 +39,10 @@ namespace {
 constexpr int StartPanelLeftWhenFull =
     TMainWindowLayout::FullClientWidth - TMainWindowLayout::StartPanelWidth;
 
-QFont DesignFont(const char* family, int pixels, bool bold = false) {
-    QFont font;
-    // Tahoma is the designed face; where it is missing the closest sans serif stands in.
-    font.setFamilies({QString::fromLatin1(family), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 QPalette GreyPalette(QWidget* widget) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, QColor(201, 201, 201));
     return palette;
-}
-
-template <typename T>
-T* Place(QWidget* parent, int left, int top, int width, int height) {
-    auto* widget = new T(parent);
-    widget->setGeometry(left, top, width, height);
-    return widget;
 }
 
 } // namespace
@@ -178,7 +162,7 @@ void TForm1::BuildStartPanel() {
     AlignEditW->setText(QStringLiteral("200"));
     ButtonGo = Place<QPushButton>(Panel1, 20, 290, 111, 32);
     ButtonGo->setText(QStringLiteral("- Start -"));
-    ButtonGo->setFont(DesignFont("Tahoma", 12, true));
+    ButtonGo->setFont(SansFont(QStringLiteral("Tahoma"), 12, true));
     ButtonOpenFull = Place<QPushButton>(Panel1, 112, 440, 31, 21);
     ButtonOpenFull->setText(QStringLiteral("\u00BB"));
     ButtonOpenFull->setToolTip(QStringLiteral("Show the full window"));
@@ -200,7 +184,7 @@ void TForm1::BuildImagePanel() {
     auto* heading = Place<QLabel>(Panel3, 0, 3, 122, 16);
     heading->setText(QStringLiteral("Image Effects"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setFont(DesignFont("Tahoma", 11, true));
+    heading->setFont(SansFont(QStringLiteral("Tahoma"), 11, true));
     ImgEffectComboBox = Place<QComboBox>(Panel3, 4, 22, 114, 22);
     for (const TEffectEntry& entry : EffectEntries()) {
         ImgEffectComboBox->addItem(
@@ -242,7 +226,7 @@ void TForm1::BuildControlPanel() {
     ButtonClear = Place<QPushButton>(TabSheetGeneral, 6, 177, 26, 22);
     ButtonClear->setToolTip(QStringLiteral("Clear Memo"));
     ButtonClear->setFocusPolicy(Qt::NoFocus);
-    ButtonClear->setFont(DesignFont("DejaVu Sans", 16));
+    ButtonClear->setFont(SansFont(QStringLiteral("DejaVu Sans"), 16));
     ButtonClear->setText(QString(QChar(0x2663))); // club, the first of the four card suits
 
     ButtonExpCon = Place<QPushButton>(TabSheetMore, 6, 6, 125, 25);

@@ -134,12 +134,12 @@ void TForm1::ToggleImageEffects1Click() {
 
 void TForm1::ButtonInfoClick() {
     TFormInfo info(this);
-    info.exec();
+    fServices.RunModal(info);
 }
 
 void TForm1::ButtonAboutClick() {
     TAboutBox about(this);
-    about.exec();
+    fServices.RunModal(about);
 }
 
 void TForm1::SpeedButtonEGClick() {

@@ -101,7 +101,7 @@ void TForm1::ButtonPrintClick() {
 
 void TForm1::SpeedButtonPicClick() {
     TFormPreview preview(Image1->size(), BitmapToQImage(fDocument.Current()), this);
-    preview.exec();
+    fServices.RunModal(preview);
 }
 
 void TForm1::ButtonClearClick() {

@@ -2,8 +2,6 @@
 #include "core/effects/EffectList.h"
 #include "ui/app/TForm1.h"
 #include "ui/app/TImageView.h"
-#include "ui/effects/ModalRunner.h"
-#include "ui/effects/TLongWorkProgress.h"
 #include "ui/effects/UConfigImgEff.h"
 
 #include <QComboBox>
@@ -18,11 +16,11 @@ void TForm1::ButtonEffectClick() {
         return;
     }
     TBitmap work = fDocument.Current();
-    TLongWorkProgress progress(
+    const auto progress = fServices.StartProgress(
         this, QStringLiteral("Applying %1...").arg(ImgEffectComboBox->itemText(index)));
     const bool showsEachStep = EffectEntries()[static_cast<std::size_t>(index)].ShowsEachStep;
     TEffectObserver observer;
-    observer.Progress = progress.Hook();
+    observer.Progress = progress->Hook();
     if (showsEachStep) {
         // Each step is shown as it is done; the last one goes in through ReplaceCurrentImage.
         observer.StepDone = [this](const TBitmap& step) {
@@ -52,7 +50,7 @@ void TForm1::ButtonConfigImgEClick() {
         place.rx() += Panel1->width();
     }
     dialog.move(mapToGlobal(place));
-    if (RunModal(dialog) == QDialog::Accepted) {
+    if (fServices.RunModal(dialog) == QDialog::Accepted) {
         dialog.StoreInto(fSettings);
     }
     RelabelEffectList();

@@ -1,6 +1,5 @@
 // The main window's hosting command: the dialog that edits the link's text and target.
 #include "ui/app/TForm1.h"
-#include "ui/effects/ModalRunner.h"
 #include "ui/effects/UConfigH.h"
 
 #include <QLabel>
@@ -13,7 +12,7 @@ void TForm1::ButtonConfigHClick() {
     dialog.SetLink(QString::fromStdString(fSettings.URL_name),
                    QString::fromStdString(fSettings.URL_location));
     dialog.move(mapToGlobal(QPoint(0, 330)));
-    if (RunModal(dialog) == QDialog::Accepted) {
+    if (fServices.RunModal(dialog) == QDialog::Accepted) {
         fSettings.URL_name = dialog.EditName->text().toStdString();
         fSettings.URL_location = dialog.EditURL->text().toStdString();
     }

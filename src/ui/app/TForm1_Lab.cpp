@@ -10,7 +10,7 @@ void TForm1::ButtonOilPClick() {
     TFormOilPainting lab(
         fServices, [this](TBitmap result) { ReplaceCurrentImage(std::move(result)); }, this);
     lab.SetOpeningImage(fDocument.Current());
-    TFormOilPainting::RunModal(lab);
+    fServices.RunModal(lab);
 }
 
 } // namespace qv

@@ -2,8 +2,6 @@
 #include "core/effects/EffectScript.h"
 #include "ui/app/TForm1.h"
 #include "ui/app/TImageView.h"
-#include "ui/effects/ModalRunner.h"
-#include "ui/effects/TLongWorkProgress.h"
 #include "ui/effects/USaveScript.h"
 
 #include <QPlainTextEdit>
@@ -16,7 +14,7 @@ namespace qv {
 
 void TForm1::NewScript1Click() {
     TScriptBox box(fServices, this);
-    RunModal(box);
+    fServices.RunModal(box);
 }
 
 void TForm1::RunScript1Click() {
@@ -31,12 +29,12 @@ void TForm1::RunScript1Click() {
         ReadScriptFile(std::filesystem::path(chosen->toStdU16String()));
 
     TBitmap work = fDocument.Current();
-    TLongWorkProgress progress(this, QStringLiteral("Running the script..."));
+    const auto progress = fServices.StartProgress(this, QStringLiteral("Running the script..."));
     TScriptCallbacks callbacks;
     callbacks.Log = [this](const std::string& line) {
         Memo1->appendPlainText(QString::fromStdString(line));
     };
-    callbacks.Observer.Progress = progress.Hook();
+    callbacks.Observer.Progress = progress->Hook();
     // Each step is shown at once; "Original Image" waits for the end of the run.
     callbacks.Observer.StepDone = [this](const TBitmap& step) {
         fDocument.SetCurrentImage(step);

@@ -8,7 +8,6 @@
 #include "core/steg/StegPayload.h"
 #include "ui/app/TForm1.h"
 #include "ui/common/TWaitCursor.h"
-#include "ui/effects/TLongWorkProgress.h"
 #include "ui/steg/TPrivateKeyDialog.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 
@@ -30,13 +29,11 @@ class TKeyText {
 public:
     explicit TKeyText(const QString& text)
         : fText(text.toStdU16String()) {}
-    ~TKeyText() { SecureWipe(fText.data(), fText.size() * sizeof(char16_t)); }
-    TKeyText(const TKeyText&) = delete;
-    TKeyText& operator=(const TKeyText&) = delete;
     [[nodiscard]] std::u16string_view View() const noexcept { return fText; }
 
 private:
     std::u16string fText;
+    TWipeOnExit<std::u16string> fWipe{fText};
 };
 
 std::filesystem::path ToPath(const QString& text) {
@@ -80,9 +77,9 @@ void TForm1::ButtonEncodeClick() {
     TStegResult result;
     {
         const TWaitCursor busy;
-        TLongWorkProgress progress(this, QStringLiteral("Encoding..."));
+        const auto progress = fServices.StartProgress(this, QStringLiteral("Encoding..."));
         result =
-            Encode(ToPath(*chosen), fDocument.Current(), publicKey.View(), bits, progress.Hook());
+            Encode(ToPath(*chosen), fDocument.Current(), publicKey.View(), bits, progress->Hook());
     }
     if (result.Outcome == TStegOutcome::Cancelled) {
         return; // nothing written, the image as it was
@@ -131,8 +128,8 @@ void TForm1::ButtonDecodeClick() {
     TStegResult result;
     {
         const TWaitCursor busy;
-        TLongWorkProgress progress(this, QStringLiteral("Decoding..."));
-        result = Decode(picture, bitmapFile, privateKey.View(), progress.Hook());
+        const auto progress = fServices.StartProgress(this, QStringLiteral("Decoding..."));
+        result = Decode(picture, bitmapFile, privateKey.View(), progress->Hook());
     }
     if (result.Outcome == TStegOutcome::Cancelled) {
         return; // the bitmap stays loaded; nothing written
@@ -153,8 +150,8 @@ void TForm1::ButtonShowPrivateClick() {
     }
     std::u16string privateKey = PrivateKeyOf(publicKey.View());
     TPrivateKeyDialog dialog(QString::fromStdU16String(privateKey), this);
-    SecureWipe(privateKey.data(), privateKey.size() * sizeof(char16_t));
-    TPrivateKeyDialog::RunModal(dialog);
+    SecureWipeObject(privateKey);
+    fServices.RunModal(dialog);
 }
 
 } // namespace qv

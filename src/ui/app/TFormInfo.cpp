@@ -10,11 +10,9 @@ namespace qv {
 namespace {
 
 QFont Face(const char* family, int pixels) {
-    QFont font;
-    font.setFamilies(
-        {QString::fromLatin1(family), QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
-    font.setPixelSize(pixels);
-    return font;
+    return PixelFont(
+        {QString::fromLatin1(family), QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")},
+        pixels);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/capture/SniperGeometry.h"
 #include "ui/common/BindHandler.h"
+#include "ui/common/ProgramFont.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,11 +108,9 @@ QLabel* TfrmTranslucent::MakeReadout(const QString& text, Qt::Alignment alignmen
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);
-    QFont font;
-    font.setFamilies({QStringLiteral("Andale Mono"), QStringLiteral("DejaVu Sans Mono"),
-                      QStringLiteral("Monospace")});
-    font.setPixelSize(11);
-    label->setFont(font);
+    label->setFont(PixelFont({QStringLiteral("Andale Mono"), QStringLiteral("DejaVu Sans Mono"),
+                              QStringLiteral("Monospace")},
+                             11));
     return label;
 }
 

@@ -1,17 +1,23 @@
 #include "ui/common/ProgramFont.h"
 
-#include <QStringList>
-
 namespace qv {
 
-QFont ProgramFont(int pixels, bool bold) {
+QFont PixelFont(const QStringList& families, int pixels, bool bold) {
     QFont font;
-    // Tahoma is the designed face; where it is missing the closest sans serif stands in.
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    font.setFamilies(families);
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+QFont SansFont(const QString& family, int pixels, bool bold) {
+    return PixelFont({family, QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Sans Serif")},
+                     pixels, bold);
+}
+
+QFont ProgramFont(int pixels, bool bold) {
+    return SansFont(QStringLiteral("Tahoma"), pixels, bold);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "ui/common/TUiServices.h"
 
 #include "platform/ShellOpen.h"
+#include "ui/common/TLongWorkProgress.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,6 +43,15 @@ QString FilterExtension(const QString& designFilter, int index) {
         return {};
     }
     return first.mid(dot + 1);
+}
+
+int TDesktopServices::RunModal(QDialog& dialog) {
+    return dialog.exec();
+}
+
+std::unique_ptr<IProgressBox> TDesktopServices::StartProgress(QWidget* parent,
+                                                              const QString& label) {
+    return std::make_unique<TLongWorkProgress>(parent, label);
 }
 
 void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) {

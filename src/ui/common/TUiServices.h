@@ -1,14 +1,19 @@
-// Services the windows use that a test must answer or observe: message boxes, file and colour
-// dialogs, the clipboard, shell launches and waits. Windows get them through their constructor.
+// Services the windows use that a test must answer or observe: modal dialogs, progress boxes,
+// message boxes, file and colour dialogs, the clipboard, shell launches and waits. Windows get
+// them through their constructor; nothing else reaches the outside world.
 #pragma once
+
+#include "ui/common/IProgressBox.h"
 
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace qv {
@@ -39,6 +44,12 @@ struct TSaveChoice {
 class IUiServices {
 public:
     virtual ~IUiServices() = default;
+    /// Shows `dialog` modally; returns its result (QDialog::Accepted or QDialog::Rejected).
+    virtual int RunModal(QDialog& dialog) = 0;
+    /// The progress box of one long work on `parent`, labelled `label`; it lives as long as the
+    /// work runs.
+    [[nodiscard]] virtual std::unique_ptr<IProgressBox> StartProgress(QWidget* parent,
+                                                                      const QString& label) = 0;
     virtual void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) = 0;
     virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& request) = 0;
     virtual std::optional<TSaveChoice> SaveFile(QWidget* parent,
@@ -61,6 +72,9 @@ public:
 /// The real services: Qt dialogs and message boxes, the system clipboard, the platform shell.
 class TDesktopServices : public IUiServices {
 public:
+    int RunModal(QDialog& dialog) override;
+    [[nodiscard]] std::unique_ptr<IProgressBox> StartProgress(QWidget* parent,
+                                                              const QString& label) override;
     void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) override;
     std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& request) override;
     std::optional<TSaveChoice> SaveFile(QWidget* parent, const TFileDialogSpec& request) override;

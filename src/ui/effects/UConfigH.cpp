@@ -1,6 +1,7 @@
 #include "ui/effects/UConfigH.h"
 
 #include "core/app/HostingServices.h"
+#include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 
 #include <QHeaderView>
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kPositionRole = Qt::UserRole;
 constexpr int kGroupRole = Qt::UserRole + 1;
-
-template <typename T>
-T* Place(QWidget* parent, int left, int top, int width, int height) {
-    auto* widget = new T(parent);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

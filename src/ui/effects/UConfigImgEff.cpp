@@ -1,5 +1,6 @@
 #include "ui/effects/UConfigImgEff.h"
 
+#include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 
 #include <QFrame>
@@ -9,13 +10,6 @@
 namespace qv {
 
 namespace {
-
-template <typename T>
-T* Place(QWidget* parent, int left, int top, int width, int height) {
-    auto* widget = new T(parent);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 QLabel* Caption(QWidget* parent, const char* text, int left, int top) {
     auto* label = Place<QLabel>(parent, left, top, 54, 21);

@@ -4,6 +4,7 @@
 #include "core/effects/EffectScript.h"
 #include "core/effects/StringListText.h"
 #include "platform/TextCodePage.h"
+#include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 
 #include <QKeyEvent>
@@ -20,13 +21,6 @@
 namespace qv {
 
 namespace {
-
-template <typename T>
-T* Place(QWidget* parent, int left, int top, int width, int height) {
-    auto* widget = new T(parent);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 QPushButton* Button(QWidget* parent, const char* text, int left, int top) {
     auto* button = Place<QPushButton>(parent, left, top, 90, 25);

@@ -1,26 +1,22 @@
 #include "ui/filters/UOilPainting.h"
 
-#include "core/effects/EffectProgress.h"
 #include "core/effects/UImageEffects.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/widgets/TLinkLabel.h"
 #include "ui/widgets/TRangeSpinEdit.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 
-#include <cmath>
 #include <memory>
 
 namespace qv {
@@ -28,19 +24,13 @@ namespace qv {
 namespace {
 
 const char* const DonatePage = "https://quorvane.example/donate";
+const char* const ProgressLabel = "Applying the effect...";
 
 constexpr int ClientWidth = 785;
 constexpr int ClientHeight = 513;
 constexpr int StripHeight = 41;
 constexpr int ImageLeft = 135;
 constexpr int ImageTop = 8;
-
-template <typename T>
-T* Place(QWidget* parent, int left, int top, int width, int height) {
-    auto* widget = new T(parent);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 QPushButton* PlaceButton(QWidget* parent, const char* caption, int left, int top, int width = 83,
                          int height = 22) {
@@ -55,49 +45,7 @@ QGroupBox* PlaceGroup(QWidget* parent, const char* caption, int top) {
     return group;
 }
 
-/// The progress box of one long run: it appears only when the run lasts longer than the delay,
-/// so quick runs never flash it, and its Cancel button stops the run at the next report.
-class TRunProgress {
-public:
-    TRunProgress(QWidget* parent, int delayMs)
-        : fParent(parent)
-        , fDelayMs(delayMs) {
-        fClock.start();
-    }
-
-    /// False when the user asked to stop.
-    bool Report(double fraction) {
-        if (!fDialog && fClock.elapsed() >= fDelayMs) {
-            fDialog =
-                std::make_unique<QProgressDialog>(QStringLiteral("Applying the effect..."),
-                                                  QStringLiteral("Cancel"), 0, Steps, fParent);
-            fDialog->setWindowModality(Qt::WindowModal);
-            fDialog->setMinimumDuration(0);
-            fDialog->setAutoClose(false);
-            fDialog->setAutoReset(false);
-            fDialog->show();
-        }
-        if (!fDialog) {
-            return true;
-        }
-        fDialog->setValue(static_cast<int>(std::lround(fraction * Steps)));
-        QCoreApplication::processEvents();
-        return !fDialog->wasCanceled();
-    }
-
-private:
-    static constexpr int Steps = 1000;
-    QWidget* fParent;
-    int fDelayMs;
-    QElapsedTimer fClock;
-    std::unique_ptr<QProgressDialog> fDialog;
-};
-
 } // namespace
-
-std::function<int(TFormOilPainting&)> TFormOilPainting::RunModal = [](TFormOilPainting& lab) {
-    return lab.exec();
-};
 
 TFormOilPainting::TFormOilPainting(IUiServices& services, TReplaceCurrentImage replaceCurrentImage,
                                    QWidget* parent)
@@ -230,15 +178,13 @@ void TFormOilPainting::ApplyWork(TImageWork& work) {
     ShowOrgImg();
     // The component reads a copy, so a cancelled run cannot leave the working image half done.
     TBitmap picture = fWorking;
-    TRunProgress progress(this, ProgressDelayMs);
-    work.OnProgress = [&progress](int rowsDone, int rowsTotal) {
-        return progress.Report(rowsTotal > 0 ? static_cast<double>(rowsDone) / rowsTotal : 1.0);
-    };
+    const auto progress = fServices.StartProgress(this, QString::fromLatin1(ProgressLabel));
+    work.OnProgress = progress->Hook();
     try {
         // A failed run (an empty picture) leaves the component's previous output, which is
         // copied all the same.
         static_cast<void>(work.ApplyFilter(&picture));
-    } catch (const EProcessCancelled&) {
+    } catch (const EAborted&) {
         work.OnProgress = nullptr;
         return; // stopped by the user: the working image stays as it was
     } catch (...) {
@@ -262,10 +208,9 @@ void TFormOilPainting::ButtonPosterClick() {
     ShowOrgImg();
     SpinEdit2->interpretText();
     TBitmap picture = fWorking;
-    TRunProgress progress(this, ProgressDelayMs);
+    const auto progress = fServices.StartProgress(this, QString::fromLatin1(ProgressLabel));
     try {
-        Posterize(picture, SpinEdit2->value(),
-                  [&progress](double fraction) { return progress.Report(fraction); });
+        Posterize(picture, SpinEdit2->value(), progress->Hook());
     } catch (const EAborted&) {
         return; // stopped by the user: the working image stays as it was
     }

@@ -90,12 +90,6 @@ public:
     TImageWork ImageWork5; ///< "Laplacian"
     TImageWork ImageWork6; ///< "Emboss"
 
-    /// How long a filter or posterize run works before its progress box appears.
-    int ProgressDelayMs = 500;
-
-    /// Runs the lab modally (exec). Tests replace it to drive the open lab.
-    static std::function<int(TFormOilPainting&)> RunModal;
-
 private:
     void BuildControls();
     void BindHandlers();

@@ -12,10 +12,6 @@
 
 namespace qv {
 
-std::function<int(TPrivateKeyDialog&)> TPrivateKeyDialog::RunModal = [](TPrivateKeyDialog& dialog) {
-    return dialog.exec();
-};
-
 TPrivateKeyDialog::TPrivateKeyDialog(const QString& privateKey, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Private Key"));

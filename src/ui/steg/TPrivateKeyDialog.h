@@ -5,8 +5,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLineEdit;
 class QPushButton;
 
@@ -26,9 +24,6 @@ public:
     QLineEdit* EditPrivate = nullptr;
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;
-
-    /// Runs the dialog modally (exec). Tests replace it to look at the open dialog.
-    static std::function<int(TPrivateKeyDialog&)> RunModal;
 };
 
 } // namespace qv

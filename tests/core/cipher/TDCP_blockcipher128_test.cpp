@@ -5,26 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
 namespace qv {
 namespace {
 
 using test::FromHex;
+using test::RandomBytes;
 using test::TFakeBlockCipher;
 using test::ToHex;
 
 constexpr TDCP_ciphermode kAllModes[] = {cmCBC, cmCFB8bit, cmCFBblock, cmOFB, cmCTR};
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
 
 /// A fake cipher keyed with key byte 0, so IV = E(0) = 01 01 .. 01.
 class TFakeCipherTest : public ::testing::Test {

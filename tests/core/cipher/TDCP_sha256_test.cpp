@@ -81,11 +81,7 @@ TEST_P(TDCP_sha256Engines, PadsAtTheBlockBoundaries) {
 }
 
 TEST_P(TDCP_sha256Engines, PiecesGiveTheDigestOfOneCall) {
-    std::mt19937 random(42);
-    std::vector<std::uint8_t> message(1000);
-    for (auto& byte : message) {
-        byte = static_cast<std::uint8_t>(random());
-    }
+    const std::vector<std::uint8_t> message = test::RandomBytes(1000, 42);
     const std::string whole = Sha256Hex(message.data(), message.size());
     for (const std::size_t piece : {1u, 3u, 63u, 64u, 65u, 200u}) {
         TDCP_sha256 hash;

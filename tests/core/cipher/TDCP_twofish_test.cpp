@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 namespace qv {
 namespace {
 
@@ -143,11 +141,7 @@ TEST(TDCP_twofish, RunsTheModesLikeAnIndependentImplementation) {
 }
 
 TEST(TDCP_twofish, DecryptionInvertsEveryModeForEveryLength) {
-    std::mt19937 random(5);
-    std::vector<std::uint8_t> plain(300);
-    for (auto& byte : plain) {
-        byte = static_cast<std::uint8_t>(random());
-    }
+    const std::vector<std::uint8_t> plain = test::RandomBytes(300, 5);
     const auto key = Counting(24, 0x11);
     for (const TDCP_ciphermode mode : {cmCBC, cmCFB8bit, cmCFBblock, cmOFB, cmCTR}) {
         TDCP_twofish cipher;

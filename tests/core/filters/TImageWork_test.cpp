@@ -64,12 +64,12 @@ TEST(TImageWork, ProgressCanCancelALongRun) {
     TBitmap picture = test::RandomBitmap(20, 200, pf24bit, 92);
     const TBitmap original = picture;
     int calls = 0;
-    work.OnProgress = [&](int done, int total) {
-        EXPECT_EQ(total, 200);
-        EXPECT_GT(done, 0);
+    work.OnProgress = [&](double fraction) {
+        EXPECT_GT(fraction, 0.0);
+        EXPECT_LE(fraction, 1.0);
         return ++calls < 2;
     };
-    EXPECT_THROW((void)work.ApplyFilter(&picture), EProcessCancelled);
+    EXPECT_THROW_MSG((void)work.ApplyFilter(&picture), EAborted, "Operation aborted");
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(work.Output().Empty());
     EXPECT_TRUE(test::SameBitmap(original, picture));

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -20,16 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::RandomBitmap;
+using test::RandomBytes;
 using test::SameBitmap;
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
 
 void WriteHeaderBits(TBitmap& bitmap, int value) {
     std::uint8_t* pixel = bitmap.ScanLine(0);

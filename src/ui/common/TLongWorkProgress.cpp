@@ -1,11 +1,10 @@
-#include "ui/effects/TLongWorkProgress.h"
+#include "ui/common/TLongWorkProgress.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QProgressDialog>
 
 #include <algorithm>
-#include <utility>
 
 namespace qv {
 
@@ -15,37 +14,16 @@ constexpr int kSteps = 1000;
 /// How often a dialog whose bar does not move still lets a click on Cancel through.
 constexpr int kEventIntervalMilliseconds = 50;
 
-std::function<bool(double)>& TestHook() {
-    static std::function<bool(double)> hook;
-    return hook;
-}
-
-int& Delay() {
-    static int delay = TLongWorkProgress::DefaultDelayMilliseconds;
-    return delay;
-}
-
 } // namespace
 
-TLongWorkProgress::TLongWorkProgress(QWidget* parent, const QString& label)
+TLongWorkProgress::TLongWorkProgress(QWidget* parent, const QString& label, int delayMilliseconds)
     : fParent(parent)
-    , fLabel(label) {
+    , fLabel(label)
+    , fDelay(delayMilliseconds) {
     fSinceStart.start();
 }
 
 TLongWorkProgress::~TLongWorkProgress() = default;
-
-void TLongWorkProgress::SetTestHook(std::function<bool(double)> hook) {
-    TestHook() = std::move(hook);
-}
-
-int TLongWorkProgress::SetDelay(int milliseconds) {
-    return std::exchange(Delay(), milliseconds);
-}
-
-TProgressFn TLongWorkProgress::Hook() {
-    return [this](double fraction) { return Report(fraction); };
-}
 
 void TLongWorkProgress::ShowDialog() {
     // Window-modal: once shown, the dialog blocks the main window while the work processes
@@ -70,11 +48,8 @@ void TLongWorkProgress::ShowDialog() {
 }
 
 bool TLongWorkProgress::Report(double fraction) {
-    if (const auto& hook = TestHook()) {
-        return hook(fraction);
-    }
     if (!fDialog) {
-        if (fSinceStart.elapsed() < Delay()) {
+        if (fSinceStart.elapsed() < fDelay) {
             return true;
         }
         ShowDialog();

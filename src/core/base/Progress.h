@@ -1,4 +1,4 @@
-// Progress reports and cancellation for long pixel work (large images, many emboss passes).
+// Progress reports and cancellation for long work (effects, filters, steganography).
 #pragma once
 
 #include "core/base/Exception.h"
