@@ -164,8 +164,9 @@ TModalResult TTranslucentWindow::ShowModal() {
 
 TModalResult TTranslucentWindow::ShowModalInOverlay() {
     QScreen* home = fHome != nullptr ? fHome.data() : QGuiApplication::primaryScreen();
-    fOverlay = std::make_unique<TSniperOverlay>(
-        home, [this] { CloseModal(fResult == TModalResult::None ? TModalResult::Cancel : fResult); });
+    fOverlay = std::make_unique<TSniperOverlay>(home, [this] {
+        CloseModal(fResult == TModalResult::None ? TModalResult::Cancel : fResult);
+    });
     // The overlays open with the screen as it is; without a screenshot there is nothing to
     // show or photograph (the grab has told the user why).
     TBitmap shot;
@@ -300,8 +301,8 @@ void TTranslucentWindow::LeaveScreen() {
 
 bool TTranslucentWindow::Photograph(const QRect& device) {
     if (!fOverlay) {
-        return fGrab && fGrab({device.x(), device.y(), device.width(), device.height()},
-                              BackBitmap);
+        return fGrab &&
+               fGrab({device.x(), device.y(), device.width(), device.height()}, BackBitmap);
     }
     // One fresh screenshot: the frame's part becomes the photograph, the rest the overlays'
     // new backdrop.
