@@ -55,6 +55,8 @@ public:
     /// Shows every monitor its part of `shot`, a screenshot of DeviceBounds().
     void SetBackdrop(const TBitmap& shot);
     void Show();
+    /// Takes every overlay off the screen (for a fresh screenshot: a compositor draws nothing
+    /// beneath a full-screen window, so a clear one would not do).
     void Hide();
 
 private:

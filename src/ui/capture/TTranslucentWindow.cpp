@@ -320,6 +320,7 @@ bool TTranslucentWindow::Photograph(const QRect& device) {
 
 void TTranslucentWindow::ReturnToScreen() {
     if (fOverlay) {
+        // The keyboard comes back with the overlay's activation, to the control that had it.
         QWidget* focus = focusWidget();
         fOverlay->Show();
         (focus != nullptr ? focus : this)->setFocus();
@@ -331,7 +332,7 @@ void TTranslucentWindow::ReturnToScreen() {
     activateWindow();
 }
 
-void TTranslucentWindow::WaitUntilOffScreen(QWidget& hidden) {
+void TTranslucentWindow::WaitUntilOffScreen(const QWidget& hidden) {
     // The designed 80 ms let the windows beneath repaint. Where a window manager or compositor
     // is slower, the photograph waits until the window is really unmapped and, where a
     // compositor draws, for its next frame, so the window's own ghost is never photographed.

@@ -12,7 +12,7 @@
 // Where a window cannot learn its place (Wayland), the same window is hosted inside full-screen
 // overlays that show a screenshot of every monitor (TSniperOverlay): it then moves within its
 // home monitor's overlay, turns see-through over the frozen screenshot, and photographs by
-// hiding the overlays and cutting its part out of a fresh screenshot.
+// taking the overlays off the screen and cutting its part out of a fresh screenshot.
 #pragma once
 
 #include "core/base/TColor.h"
@@ -90,6 +90,8 @@ public:
     TModalResult ShowModal();
     /// Ends ShowModal with `result`.
     void CloseModal(TModalResult result);
+    /// How the window was closed (None while it is open).
+    [[nodiscard]] TModalResult ModalResult() const noexcept { return fResult; }
 
     /// Sets the client area's size (the frame comes on top, within the outer limits).
     void SetClientSize(int width, int height);
@@ -171,7 +173,7 @@ private:
     void LeaveScreen();
     bool Photograph(const QRect& device);
     void ReturnToScreen();
-    void WaitUntilOffScreen(QWidget& hidden);
+    void WaitUntilOffScreen(const QWidget& hidden);
     bool GrabDesktop(TBitmap& shot) const;
     void ExternalMoveSettled();
 
