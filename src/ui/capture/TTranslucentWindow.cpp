@@ -64,7 +64,9 @@ TTranslucentWindow::TTranslucentWindow(const TGlassSettings& glass, const TSizeL
                    std::min(limits.MaxHeight, QWIDGETSIZE_MAX));
     setMouseTracking(true);
     fClient = new QWidget(this);
-    fClient->setAutoFillBackground(true);
+    // The frame paints the client's light green: a child that filled itself would count as
+    // opaque, and the overlay would not paint its screenshot beneath it while the frame is drawn
+    // see-through.
     QPalette palette = fClient->palette();
     palette.setColor(QPalette::Window, BackgroundColour);
     fClient->setPalette(palette);
@@ -411,6 +413,7 @@ void TTranslucentWindow::paintEvent(QPaintEvent*) {
     // The sizing frame: a raised edge around the client area.
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.fillRect(fClient->geometry(), BackgroundColour);
     qDrawShadePanel(&painter, rect(), palette(), false, 2);
     qDrawShadePanel(&painter,
                     rect().adjusted(FrameWidth - 1, FrameWidth - 1, 1 - FrameWidth, 1 - FrameWidth),

@@ -191,7 +191,7 @@ TEST_F(WaylandSniper, DraggedFramePhotographsThePixelsBeneathUntintedAndTinted) 
             captured = sniper.Picture();
             // The camera button has the focus: Space presses it.
             ASSERT_TRUE(HasKeyboard(sniper));
-            EXPECT_TRUE(sniper.BitBtn1->hasFocus());
+            EXPECT_TRUE(WaitFor([&] { return sniper.BitBtn1->hasFocus(); }));
             ASSERT_EQ(Input->Send("key space"), "ok");
             EXPECT_TRUE(WaitFor([&] { return sniper.ModalResult() == TModalResult::Ok; }));
         });
