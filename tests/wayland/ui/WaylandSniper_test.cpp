@@ -113,13 +113,22 @@ protected:
             ASSERT_NE(window, nullptr);
             QTimer::singleShot(0, window, [this, window, drive, bodyX, bodyY] {
                 const TRgb green{220, 255, 220};
+                TRgb body;
                 const bool shown = WaitFor([&] {
                     const TBitmap screen = test::GrimShot(Folder.Path());
-                    return Near(PixelOf(screen, bodyX, bodyY), green, 0) &&
-                           test::SameBitmap(test::Crop(Shown, 0, 0, 200, 100),
-                                            test::Crop(screen, 0, 0, 200, 100));
+                    body = PixelOf(screen, bodyX, bodyY);
+                    // Around it the screenshot (away from where a pointer not yet moved sits).
+                    return Near(body, green, 0) &&
+                           test::SameBitmap(test::Crop(Shown, 1000, 600, 200, 100),
+                                            test::Crop(screen, 1000, 600, 200, 100));
                 });
-                EXPECT_TRUE(shown) << "the overlay with the light-green frame never showed";
+                const QRect client = window->ClientRectOnScreen();
+                const QWidget* overlay = window->OverlayWindow();
+                EXPECT_TRUE(shown)
+                    << "the overlay with the light-green frame never showed: body " << body.Red
+                    << "," << body.Green << "," << body.Blue << ", client at " << client.x() << ","
+                    << client.y() << ", overlay " << (overlay ? overlay->width() : -1) << "x"
+                    << (overlay ? overlay->height() : -1);
                 EXPECT_TRUE(HasKeyboard(*window));
                 if (shown) {
                     drive(*window);
