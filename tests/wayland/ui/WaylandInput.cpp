@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kAnswerTimeoutMilliseconds = 10000;
 
-std::string HelperPath() {
+std::string InputClientPath() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "wayland-input")
         .string();
 }
@@ -25,14 +25,14 @@ TWaylandInput::TWaylandInput() {
     if (pipe(in) != 0 || pipe(out) != 0) {
         return;
     }
-    const std::string helper = HelperPath();
+    const std::string client = InputClientPath();
     fPid = fork();
     if (fPid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         close(in[1]);
         close(out[0]);
-        execl(helper.c_str(), helper.c_str(), static_cast<char*>(nullptr));
+        execl(client.c_str(), client.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);
@@ -50,7 +50,7 @@ TWaylandInput::~TWaylandInput() {
         close(fFromChild);
     }
     if (fPid > 0) {
-        // End of input ends the helper; a hung one is killed.
+        // End of input ends wayland-input; a hung one is killed.
         int status = 0;
         for (int tries = 0; tries < 50 && waitpid(fPid, &status, WNOHANG) == 0; ++tries) {
             usleep(20000);
