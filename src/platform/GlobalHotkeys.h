@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::platform {
 
@@ -34,7 +36,23 @@ public:
     /// not one of ours.
     [[nodiscard]] virtual std::uint16_t Match(std::string_view eventType,
                                               const void* message) const = 0;
+
+    /// Called once every key of tray mode is registered: where the keys are bound as one set
+    /// (the desktop portal), this binds them.
+    virtual void RegisteringDone() {}
+    /// A descriptor that becomes readable when presses wait outside the toolkit's event stream
+    /// (the portal's bus connection), -1 when every press comes through Match.
+    [[nodiscard]] virtual int PressDescriptor() const { return -1; }
+    /// The presses that arrived on PressDescriptor since the last call, as identifiers.
+    virtual std::vector<std::uint16_t> TakePresses() { return {}; }
+    /// Why the keys cannot work, as a message for the user ("" when they can or were refused by
+    /// another program, which Refused tells).
+    [[nodiscard]] virtual std::string Problem() const { return {}; }
 };
+
+/// Print Screen through the desktop portal's GlobalShortcuts interface, where the desktop
+/// offers it (Wayland); nullptr where it does not.
+std::unique_ptr<TGlobalHotkeys> CreatePortalHotkeys();
 
 /// The hotkeys of this system's desktop. `nativeConnection` is the GUI toolkit's connection to
 /// the window system (on X11 its xcb_connection_t), so the keys arrive in the toolkit's own event

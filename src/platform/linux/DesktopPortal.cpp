@@ -301,9 +301,11 @@ int ReadStringVariant(sd_bus_message* message, std::string& into) {
     if (r < 0) {
         return r;
     }
-    if (type == 'v' && contents != nullptr && std::string_view(contents) == "s") {
+    // Object paths (a session's handle) are read as their text.
+    const std::string_view kind = contents != nullptr ? contents : "";
+    if (type == 'v' && (kind == "s" || kind == "o")) {
         const char* text = nullptr;
-        r = sd_bus_message_read(message, "v", "s", &text);
+        r = sd_bus_message_read(message, "v", kind == "s" ? "s" : "o", &text);
         if (r >= 0 && text != nullptr) {
             into = text;
         }

@@ -71,7 +71,8 @@ private:
 int ReadDictionary(sd_bus_message* message,
                    const std::function<int(const std::string&, sd_bus_message*)>& entry);
 
-/// Reads a variant holding a string; `into` is left unchanged when it holds something else.
+/// Reads a variant holding a string or an object path; `into` is left unchanged when it holds
+/// something else.
 int ReadStringVariant(sd_bus_message* message, std::string& into);
 
 /// A file:// address as a local path ("" when it is not one), percent escapes decoded.

@@ -91,3 +91,12 @@ std::unique_ptr<TGlobalHotkeys> CreateGlobalHotkeys(void* nativeConnection) {
 }
 
 } // namespace qv::platform
+
+namespace qv::platform {
+
+std::unique_ptr<TGlobalHotkeys> CreatePortalHotkeys() {
+    // Windows registers its hotkeys itself; there is no desktop portal.
+    return nullptr;
+}
+
+} // namespace qv::platform

@@ -91,6 +91,7 @@ void RunSniper(TForm1& form, MakeWindow makeWindow, BeforeShow beforeShow) {
         form.showMinimized();
     }
     form.Services().Wait(100);
+    window->UseOverlay(form.CaptureHooks.UseOverlay && form.CaptureHooks.UseOverlay());
     beforeShow(*window);
     if (form.CaptureHooks.SniperOpened) {
         form.CaptureHooks.SniperOpened(*window);

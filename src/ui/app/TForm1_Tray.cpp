@@ -77,13 +77,18 @@ QIcon TrayPicture() {
     return QIcon(pixmap);
 }
 
-/// Under Wayland the desktop, not the program, owns the keys: the tip says what to bind.
-QString TrayTip() {
-    if (!platform::WaylandSession()) {
+/// Under Wayland the desktop, not the program, owns the keys: where its portal did not bind them
+/// (`problem` says why when it tried), the tip says what to bind instead.
+QString TrayTip(bool keysBound, const std::string& problem) {
+    if (!platform::WaylandSession() || keysBound) {
         return QStringLiteral("Quorvane");
     }
-    return QStringLiteral("Quorvane\nFor Print Screen, bind the desktop's shortcuts to\n"
-                          "quorvane --capture desktop | window | client");
+    QString tip = QStringLiteral("Quorvane\n");
+    if (!problem.empty()) {
+        tip += QString::fromStdString(problem) + QStringLiteral("\n");
+    }
+    return tip + QStringLiteral("For Print Screen, bind the desktop's shortcuts to\n"
+                                "quorvane --capture desktop | window | client");
 }
 
 } // namespace
@@ -111,7 +116,6 @@ void TForm1::IconifyToTray() {
                         }
                     });
         }
-        TrayIcon1->setToolTip(TrayTip());
         TrayIcon1->show();
     } else {
         // Without a notification area a hidden window could never come back: minimise it
@@ -119,10 +123,15 @@ void TForm1::IconifyToTray() {
         showMinimized();
     }
     QStringList refused;
+    bool keysBound = false;
+    std::string problem;
     if (platform::TGlobalHotkeys* hotkeys = mode->Hotkeys()) {
         id1 = hotkeys->Register("Hotkey1", platform::THotkeyModifier::None);
         id2 = hotkeys->Register("Hotkey2", platform::THotkeyModifier::Alt);
         id3 = hotkeys->Register("Hotkey3", platform::THotkeyModifier::Control);
+        hotkeys->RegisteringDone();
+        problem = hotkeys->Problem();
+        keysBound = problem.empty();
         const std::pair<std::uint16_t, const char*> keys[] = {
             {id1, "Print Screen"}, {id2, "Alt+Print Screen"}, {id3, "Ctrl+Print Screen"}};
         for (const auto& [id, name] : keys) {
@@ -130,6 +139,9 @@ void TForm1::IconifyToTray() {
                 refused << QString::fromLatin1(name);
             }
         }
+    }
+    if (TrayIcon1 != nullptr && TrayIcon1->isVisible()) {
+        TrayIcon1->setToolTip(TrayTip(keysBound, problem));
     }
     if (!trayAvailable && !fTrayFallbackTold) {
         fTrayFallbackTold = true;

@@ -33,6 +33,10 @@ struct TCaptureHooks {
     std::function<TBitmap(int)> CaptureWindow = platform::CaptureWindow;
     /// What the last CaptureWindow has to tell the user ("" when nothing).
     std::function<std::string()> CaptureNote = platform::CaptureWindowNote;
+    /// Whether sniper windows live in full-screen overlays holding a screenshot: where windows
+    /// cannot learn their place (Wayland, also through XWayland, whose windows the portal's
+    /// screenshots show at their Wayland place).
+    std::function<bool()> UseOverlay = platform::WaylandSession;
     /// Called with each sniper window just before it is shown modally.
     std::function<void(QWidget&)> SniperOpened;
 };

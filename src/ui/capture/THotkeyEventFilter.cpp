@@ -7,12 +7,20 @@
 
 namespace qv {
 
-THotkeyEventFilter::THotkeyEventFilter(const platform::TGlobalHotkeys& hotkeys, QObject* context,
+THotkeyEventFilter::THotkeyEventFilter(platform::TGlobalHotkeys& hotkeys, QObject* context,
                                        std::function<void(std::uint16_t)> pressed)
     : fHotkeys(hotkeys)
     , fContext(context)
     , fPressed(std::move(pressed)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
+    if (const int descriptor = fHotkeys.PressDescriptor(); descriptor >= 0) {
+        fPresses = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(fPresses.get(), &QSocketNotifier::activated, fContext, [this] {
+            for (const std::uint16_t id : fHotkeys.TakePresses()) {
+                QTimer::singleShot(0, fContext, [pressed = fPressed, id] { pressed(id); });
+            }
+        });
+    }
 }
 
 THotkeyEventFilter::~THotkeyEventFilter() {

@@ -6,9 +6,11 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qv {
 
@@ -16,7 +18,7 @@ class THotkeyEventFilter : public QAbstractNativeEventFilter {
 public:
     /// `pressed` runs (later, from the event loop, while `context` lives) with the identifier of
     /// each hotkey press.
-    THotkeyEventFilter(const platform::TGlobalHotkeys& hotkeys, QObject* context,
+    THotkeyEventFilter(platform::TGlobalHotkeys& hotkeys, QObject* context,
                        std::function<void(std::uint16_t)> pressed);
     ~THotkeyEventFilter() override;
     THotkeyEventFilter(const THotkeyEventFilter&) = delete;
@@ -25,7 +27,9 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    const platform::TGlobalHotkeys& fHotkeys;
+    platform::TGlobalHotkeys& fHotkeys;
+    /// Watches the presses that arrive outside the native event stream (the desktop portal).
+    std::unique_ptr<QSocketNotifier> fPresses;
     QObject* fContext;
     std::function<void(std::uint16_t)> fPressed;
 };

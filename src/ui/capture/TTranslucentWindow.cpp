@@ -1,13 +1,16 @@
 #include "ui/capture/TTranslucentWindow.h"
 
 #include "core/capture/DrawTranslucent.h"
+#include "core/capture/ScreenshotCut.h"
 #include "platform/DisplayQueries.h"
+#include "ui/capture/TSniperOverlay.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/CurrentDesktop.h"
 #include "ui/common/ProgramFont.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -61,7 +64,9 @@ TTranslucentWindow::TTranslucentWindow(const TGlassSettings& glass, const TSizeL
                    std::min(limits.MaxHeight, QWIDGETSIZE_MAX));
     setMouseTracking(true);
     fClient = new QWidget(this);
-    fClient->setAutoFillBackground(true);
+    // The frame paints the client's light green: a child that filled itself would count as
+    // opaque, and the overlay would not paint its screenshot beneath it while the frame is drawn
+    // see-through.
     QPalette palette = fClient->palette();
     palette.setColor(QPalette::Window, BackgroundColour);
     fClient->setPalette(palette);
@@ -108,7 +113,7 @@ void TTranslucentWindow::SetPictureSize(int width, int height) {
 
 QRect TTranslucentWindow::DeviceClientRect() const {
     const TDesktopLayout desktop = CurrentDesktop();
-    const TWindowRect window{x(), y(), width(), height()};
+    const TWindowRect window = DesktopOuterRect();
     const QSize client = ClientSize();
     QRect device = ToQRect(
         desktop.DeviceRectOf(window, {FrameLeft, FrameTop, client.width(), client.height()}));
@@ -121,7 +126,22 @@ QRect TTranslucentWindow::DeviceClientRect() const {
     return device;
 }
 
+TWindowRect TTranslucentWindow::DesktopOuterRect() const {
+    if (fOverlay) {
+        const TWindowRect home = fOverlay->HomeLogical();
+        return {home.Left + x(), home.Top + y(), width(), height()};
+    }
+    return {x(), y(), width(), height()};
+}
+
+QWidget* TTranslucentWindow::OverlayWindow() const {
+    return fOverlay ? fOverlay->Home() : nullptr;
+}
+
 TModalResult TTranslucentWindow::ShowModal() {
+    if (fUseOverlay) {
+        return ShowModalInOverlay();
+    }
     const QScreen* home = fHome != nullptr ? fHome.data() : QGuiApplication::primaryScreen();
     const QRect screen = home->geometry();
     move(screen.left() + (screen.width() - width()) / 2,
@@ -142,6 +162,49 @@ TModalResult TTranslucentWindow::ShowModal() {
     fLoop = nullptr;
     hide();
     return fResult;
+}
+
+TModalResult TTranslucentWindow::ShowModalInOverlay() {
+    QScreen* home = fHome != nullptr ? fHome.data() : QGuiApplication::primaryScreen();
+    fOverlay = std::make_unique<TSniperOverlay>(home, [this] {
+        CloseModal(fResult == TModalResult::None ? TModalResult::Cancel : fResult);
+    });
+    // The overlays open with the screen as it is; without a screenshot there is nothing to
+    // show or photograph (the grab has told the user why).
+    TBitmap shot;
+    if (fOverlay->Home() == nullptr || !GrabDesktop(shot)) {
+        fOverlay.reset();
+        return TModalResult::Cancel;
+    }
+    fOverlay->SetBackdrop(shot);
+    QWidget* focus = focusWidget();
+    setParent(fOverlay->Home(), Qt::Widget);
+    const TWindowRect area = fOverlay->HomeLogical();
+    move((area.Width - width()) / 2, (area.Height - height()) / 2);
+    AfterPlacing();
+    fOwnGeometry = geometry();
+    fResult = TModalResult::None;
+    fOverlay->Show();
+    show();
+    raise();
+    (focus != nullptr ? focus : this)->setFocus();
+    fShownFor.start();
+    QEventLoop loop;
+    fLoop = &loop;
+    if (fResult == TModalResult::None) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    fLoop = nullptr;
+    hide();
+    BecomeSolid();
+    setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    fOverlay.reset();
+    return fResult;
+}
+
+bool TTranslucentWindow::GrabDesktop(TBitmap& shot) const {
+    const TWindowRect bounds = fOverlay->DeviceBounds();
+    return fGrab && fGrab({bounds.Left, bounds.Top, bounds.Width, bounds.Height}, shot);
 }
 
 void TTranslucentWindow::CloseModal(TModalResult result) {
@@ -180,6 +243,11 @@ void TTranslucentWindow::LayoutClient() {
 }
 
 QRect TTranslucentWindow::ClientRectOnScreen() const {
+    if (fOverlay) {
+        const TWindowRect outer = DesktopOuterRect();
+        return {outer.Left + FrameLeft, outer.Top + FrameTop, ClientSize().width(),
+                ClientSize().height()};
+    }
     return {mapToGlobal(QPoint(FrameLeft, FrameTop)), ClientSize()};
 }
 
@@ -206,11 +274,8 @@ void TTranslucentWindow::DrawBackground() {
     BackBitmap.SetPixelFormat(pf24bit);
     BackBitmap.SetSize(device.width(), device.height());
     fPhotographing = true;
-    hide();
-    WaitUntilOffScreen();
-    const bool grabbed =
-        fGrab && fGrab({device.x(), device.y(), device.width(), device.height()}, BackBitmap);
-    if (grabbed) {
+    LeaveScreen();
+    if (Photograph(device)) {
         if (fGlass.Enabled) {
             DrawTranslucent(RGBColor(TintRed, TintGreen, TintBlue), GlassTransparency);
         }
@@ -219,20 +284,63 @@ void TTranslucentWindow::DrawBackground() {
         imgRect->setPixmap(picture);
         fHasPicture = true;
     }
+    ReturnToScreen();
+    fPhotographing = false;
+}
+
+void TTranslucentWindow::LeaveScreen() {
+    if (fOverlay) {
+        fOverlay->Hide();
+        WaitUntilOffScreen(*fOverlay->Home());
+        // However the display server reports it, a compositor draws the screen without the
+        // overlays only with its next frame.
+        fServices.Wait(CompositorFrameMilliseconds);
+        return;
+    }
+    hide();
+    WaitUntilOffScreen(*this);
+}
+
+bool TTranslucentWindow::Photograph(const QRect& device) {
+    if (!fOverlay) {
+        return fGrab &&
+               fGrab({device.x(), device.y(), device.width(), device.height()}, BackBitmap);
+    }
+    // One fresh screenshot: the frame's part becomes the photograph, the rest the overlays'
+    // new backdrop.
+    TBitmap shot;
+    if (!GrabDesktop(shot)) {
+        return false;
+    }
+    fOverlay->SetBackdrop(shot);
+    const TWindowRect bounds = fOverlay->DeviceBounds();
+    CutOut(shot,
+           {device.x() - bounds.Left, device.y() - bounds.Top, device.width(), device.height()},
+           BackBitmap);
+    return true;
+}
+
+void TTranslucentWindow::ReturnToScreen() {
+    if (fOverlay) {
+        // The keyboard comes back with the overlay's activation, to the control that had it.
+        QWidget* focus = focusWidget();
+        fOverlay->Show();
+        (focus != nullptr ? focus : this)->setFocus();
+        return;
+    }
     setGeometry(fOwnGeometry);
     show();
     raise();
     activateWindow();
-    fPhotographing = false;
 }
 
-void TTranslucentWindow::WaitUntilOffScreen() {
+void TTranslucentWindow::WaitUntilOffScreen(const QWidget& hidden) {
     // The designed 80 ms let the windows beneath repaint. Where a window manager or compositor
     // is slower, the photograph waits until the window is really unmapped and, where a
     // compositor draws, for its next frame, so the window's own ghost is never photographed.
     int waited = 0;
     if (DisplayServerAnswers()) {
-        const auto window = static_cast<platform::TWindowHandle>(winId());
+        const auto window = static_cast<platform::TWindowHandle>(hidden.winId());
         while (waited < OffScreenMaxMilliseconds && !platform::WindowOffScreen(window)) {
             fServices.Wait(OffScreenPollMilliseconds);
             waited += OffScreenPollMilliseconds;
@@ -252,6 +360,14 @@ QRegion TTranslucentWindow::MovingShape() const {
 }
 
 void TTranslucentWindow::BecomeSeeThrough() {
+    if (fOverlay) {
+        // Inside an overlay the frame is no window of its own: it is drawn at 60 % over the
+        // frozen screenshot.
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(MovingOpacity);
+        setGraphicsEffect(effect);
+        return;
+    }
     setWindowOpacity(MovingOpacity);
     // Without a compositor the opacity changes nothing: show the screen through the window by
     // leaving only its frame and read-outs.
@@ -262,6 +378,7 @@ void TTranslucentWindow::BecomeSeeThrough() {
 }
 
 void TTranslucentWindow::BecomeSolid() {
+    setGraphicsEffect(nullptr);
     setWindowOpacity(1.0);
     if (fShaped) {
         clearMask();
@@ -296,6 +413,7 @@ void TTranslucentWindow::paintEvent(QPaintEvent*) {
     // The sizing frame: a raised edge around the client area.
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.fillRect(fClient->geometry(), BackgroundColour);
     qDrawShadePanel(&painter, rect(), palette(), false, 2);
     qDrawShadePanel(&painter,
                     rect().adjusted(FrameWidth - 1, FrameWidth - 1, 1 - FrameWidth, 1 - FrameWidth),

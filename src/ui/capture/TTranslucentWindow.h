@@ -8,6 +8,11 @@
 // always drawn while it moves. A move made by someone else (a window manager's keyboard move,
 // another program) is noticed from the geometry changes and counts as ended once the geometry has
 // not changed for SettleMilliseconds.
+//
+// Where a window cannot learn its place (Wayland), the same window is hosted inside full-screen
+// overlays that show a screenshot of every monitor (TSniperOverlay): it then moves within its
+// home monitor's overlay, turns see-through over the frozen screenshot, and photographs by
+// taking the overlays off the screen and cutting its part out of a fresh screenshot.
 #pragma once
 
 #include "core/base/TColor.h"
@@ -24,12 +29,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QEventLoop;
 class QLabel;
 class QTimer;
 
 namespace qv {
+
+class TSniperOverlay;
 
 /// Photographs a desktop rectangle (device pixels) into a bitmap; false when the screen cannot
 /// be read.
@@ -71,17 +79,27 @@ public:
     /// The device rectangle beneath the client area: what a photograph takes.
     [[nodiscard]] QRect DeviceClientRect() const;
 
+    /// Hosts the window in full-screen overlays holding a screenshot (for display servers where
+    /// a window cannot learn its place) instead of showing it as a window of its own.
+    void UseOverlay(bool overlay) { fUseOverlay = overlay; }
+    /// The full-screen overlay of the home monitor while the window is shown in one.
+    [[nodiscard]] QWidget* OverlayWindow() const;
+
     /// Shows the window modally, centred on its home screen, until it closes; returns how it
     /// closed.
     TModalResult ShowModal();
     /// Ends ShowModal with `result`.
     void CloseModal(TModalResult result);
+    /// How the window was closed (None while it is open).
+    [[nodiscard]] TModalResult ModalResult() const noexcept { return fResult; }
 
     /// Sets the client area's size (the frame comes on top, within the outer limits).
     void SetClientSize(int width, int height);
     [[nodiscard]] QSize ClientSize() const;
     /// The client area's rectangle in global (logical) coordinates.
     [[nodiscard]] QRect ClientRectOnScreen() const;
+    /// The outer rectangle in global (logical) coordinates, in an overlay too.
+    [[nodiscard]] TWindowRect DesktopOuterRect() const;
 
     /// Re-photographs the screen under the client area: hides the window, waits 80 ms so the
     /// windows beneath repaint, grabs, tints when stained glass is on, shows the picture.
@@ -151,7 +169,12 @@ private:
     platform::TDragFullWindowsOn fDragFullWindows;
     void LayoutClient();
     void GeometryChanged();
-    void WaitUntilOffScreen();
+    TModalResult ShowModalInOverlay();
+    void LeaveScreen();
+    bool Photograph(const QRect& device);
+    void ReturnToScreen();
+    void WaitUntilOffScreen(const QWidget& hidden);
+    bool GrabDesktop(TBitmap& shot) const;
     void ExternalMoveSettled();
 
     IUiServices& fServices;
@@ -178,6 +201,8 @@ private:
     QSize fPictureLogical;
     double fPictureScale = 0.0;
     bool fShaped = false;
+    bool fUseOverlay = false;
+    std::unique_ptr<TSniperOverlay> fOverlay;
 };
 
 } // namespace qv

@@ -103,11 +103,9 @@ QLabel* TfrmTranslucent::MakeReadout(const QString& text, Qt::Alignment alignmen
     auto* label = new QLabel(text, Client());
     label->resize(35, 12);
     label->setAlignment(alignment);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    // White through the style, not an opaque fill, so the overlay's screenshot shows beneath it
+    // while the frame is drawn see-through.
+    label->setStyleSheet(QStringLiteral("QLabel { background-color: white; color: black; }"));
     label->setFont(PixelFont({QStringLiteral("Andale Mono"), QStringLiteral("DejaVu Sans Mono"),
                               QStringLiteral("Monospace")},
                              11));
