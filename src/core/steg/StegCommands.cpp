@@ -6,6 +6,7 @@
 #include "core/steg/StegPayload.h"
 #include "core/steg/UStegProcess.h"
 
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <optional>
@@ -50,6 +51,35 @@ TStegResult Success(const fs::path& file) {
     result.File = file;
     return result;
 }
+
+/// Keeps a copy of the top rows of a picture and puts them back when it goes out of scope.
+class TRowsKeeper {
+public:
+    TRowsKeeper(TBitmap& bitmap, int rows)
+        : fBitmap(bitmap)
+        , fRows(rows) {
+        const std::size_t rowBytes = bitmap.RowBytes();
+        fSaved.resize(rowBytes * static_cast<std::size_t>(rows));
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(fSaved.data() + rowBytes * static_cast<std::size_t>(y), bitmap.ScanLine(y),
+                        rowBytes);
+        }
+    }
+    ~TRowsKeeper() {
+        const std::size_t rowBytes = fBitmap.RowBytes();
+        for (int y = 0; y < fRows; ++y) {
+            std::memcpy(fBitmap.ScanLine(y), fSaved.data() + rowBytes * static_cast<std::size_t>(y),
+                        rowBytes);
+        }
+    }
+    TRowsKeeper(const TRowsKeeper&) = delete;
+    TRowsKeeper& operator=(const TRowsKeeper&) = delete;
+
+private:
+    TBitmap& fBitmap;
+    int fRows;
+    std::vector<std::uint8_t> fSaved;
+};
 
 struct TEncodeWorkingFiles {
     fs::path EncryptedText;
@@ -97,19 +127,21 @@ TStegResult EncodePhases(const fs::path& file, TBitmap& image, std::u16string_vi
         ReportProgress(progress, 0.75);
         image.SetPixelFormat(pf24bit);
         if (working) {
-            WriteFileAtomically(working->SourceImage, WriteBmp(image));
+            SaveBmpFile(image, working->SourceImage);
             written.push_back(working->SourceImage);
             ReportProgress(progress, 0.8);
         }
-        std::optional<TBitmap> copy;
+        // The payload goes into the image itself; a kept image gets the rows it touched back
+        // however this ends, which costs a copy of those rows instead of the whole picture.
+        std::optional<TRowsKeeper> keeper;
         if (keepImage) {
-            copy.emplace(image);
+            keeper.emplace(image,
+                           StegRowsTouched(image.Width(), image.Height(), bits, payload.size()));
         }
-        TBitmap& target = keepImage ? *copy : image;
-        HideInBitmap(target, payload, bits);
+        HideInBitmap(image, payload, bits);
         // The last chance to cancel: once the result is written the command completes.
         ReportProgress(progress, 0.9);
-        WriteFileAtomically(output, WriteBmp(target));
+        SaveBmpFile(image, output);
     } catch (const EAborted&) {
         throw;
     } catch (const std::exception& error) {

@@ -262,6 +262,21 @@ bool StegFits(std::uint64_t size, int width, int height, int BitsPerChannel) noe
     return static_cast<std::int64_t>(8 * size + SizeFieldBits + 1) <= positions;
 }
 
+int StegRowsTouched(int width, int height, int BitsPerChannel, std::uint64_t size) noexcept {
+    if (width <= 0 || height <= 0 || !BitsPerChannelValid(BitsPerChannel)) {
+        return 0;
+    }
+    if (size > MaxHiddenSize) {
+        return height;
+    }
+    const auto bits = static_cast<std::uint64_t>(BitsPerChannel);
+    const std::uint64_t carriers = (SizeFieldBits + 8 * size + bits - 1) / bits;
+    // Carrier bytes follow the header pixel's three bytes, rows of 3 * width bytes each.
+    const std::uint64_t lastRow = (carriers + 2) / (3 * static_cast<std::uint64_t>(width));
+    return static_cast<int>(
+        std::min<std::uint64_t>(lastRow + 1, static_cast<std::uint64_t>(height)));
+}
+
 BitCursor::BitCursor(TBitmap& bitmap, int BitsPerChannel)
     : fBitmap(bitmap)
     , fBits(BitsPerChannel) {
@@ -365,6 +380,12 @@ void HideInBitmap(TBitmap& bitmap, std::span<const std::uint8_t> data, int BitsP
 }
 
 TBitmap LoadBitmapFile(const fs::path& path) {
+    // A regular file is read straight into the picture's memory; anything else (a pipe, a
+    // device) is taken whole first, since it cannot be read at offsets.
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        return LoadBmpFile(path);
+    }
     return ReadBmp(ReadFileBytes(path), PathText(path));
 }
 
@@ -400,7 +421,7 @@ void HideFileInBitmap(const fs::path& source, const fs::path& cover, const fs::p
     }
     in.close();
     HideInBitmap(bitmap, data, BitsPerChannel);
-    WriteFileAtomically(output, WriteBmp(bitmap));
+    SaveBmpFile(bitmap, output);
 }
 
 void RevealFileFromBitmap(const fs::path& bitmapFile, const fs::path& output) {

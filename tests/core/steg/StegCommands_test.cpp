@@ -216,6 +216,7 @@ TEST_F(StegCommands, ACancelLeavesNoResultAndNoWorkingFileOfTheRun) {
             Encode(file, current, PublicKey, 8, [&](double) { return ++seen < stop; });
         EXPECT_EQ(result.Outcome, TStegOutcome::Cancelled);
         EXPECT_EQ(result.Box, TStegBox::None);
+        EXPECT_TRUE(SameBitmap(cover, current)); // hidden in place, then given back
         for (const char* name : {EncryptedTextName, SourceImageName, EncryptedImageName}) {
             EXPECT_FALSE(Exists(name)) << name;
         }

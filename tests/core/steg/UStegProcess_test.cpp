@@ -162,6 +162,12 @@ TEST(UStegProcess, WholeByteRoutinesMatchTheBitByBitWalk) {
                 ASSERT_TRUE(SameBitmap(slow, fast));
                 ASSERT_EQ(ExtractBytes(fast), data);
                 ASSERT_EQ(ReferenceExtract(fast, n), data);
+                // The rows an encode must give back: down to the row of the last bit written.
+                BitCursor last(slow, n);
+                for (std::size_t bit = 1; bit < 32 + 8 * length; ++bit) {
+                    last.Advance();
+                }
+                ASSERT_EQ(StegRowsTouched(size.Width, size.Height, n, length), last.Row + 1);
             }
         }
     }
