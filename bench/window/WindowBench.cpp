@@ -5,8 +5,9 @@
 #include "core/effects/EffectList.h"
 #include "core/filters/TImageWork.h"
 #include "core/image/TBitmap.h"
+#include "platform/LargePages.h"
 #include "ui/app/TForm1.h"
-#include "ui/app/TImageView.h"
+#include "ui/common/TImageView.h"
 #include "ui/common/TUiServices.h"
 #include "ui/filters/UOilPainting.h"
 
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    qv::platform::UseLargePagesForPictures(); // as the program's own start does
     static_cast<void>(Picture());
 
     const auto add = [](const char* name, void (*function)(benchmark::State&)) {

@@ -3,10 +3,10 @@
 
 #include "core/app/Placeholder.h"
 #include "platform/WindowChrome.h"
-#include "ui/app/TImageView.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/ProgramFont.h"
+#include "ui/common/TImageView.h"
 #include "ui/widgets/TAlignEdit.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 #include "ui/widgets/TColorPalette.h"
@@ -341,7 +341,7 @@ void TForm1::ApplyLayout() {
 
 void TForm1::RefreshFromState() {
     ApplyLayout();
-    Image1->SetPicture(BitmapToQImage(fDocument.Current()));
+    Image1->SetPicture(fDocument.Current());
     Image1->setToolTip(QString::fromStdString(fDocument.Hint()));
     ButtonOriginal->setVisible(fDocument.OriginalButtonVisible());
     ButtonOriginal->raise();

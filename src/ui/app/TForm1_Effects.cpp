@@ -1,7 +1,7 @@
 // The main window's effects commands: "Apply Effect" and the effect settings dialog.
 #include "core/effects/EffectList.h"
 #include "ui/app/TForm1.h"
-#include "ui/app/TImageView.h"
+#include "ui/common/TImageView.h"
 #include "ui/effects/ModalRunner.h"
 #include "ui/effects/TLongWorkProgress.h"
 #include "ui/effects/UConfigImgEff.h"

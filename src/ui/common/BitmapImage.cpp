@@ -1,5 +1,7 @@
 #include "ui/common/BitmapImage.h"
 
+#include "core/base/RowBands.h"
+
 #include <cstring>
 
 namespace qv {
@@ -24,6 +26,53 @@ QImage BitmapToQImage(const TBitmap& bitmap) {
         }
     }
     return image;
+}
+
+void BitmapIntoScreenImage(const TBitmap& bitmap, QImage& target) {
+    if (bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit) {
+        TBitmap converted = bitmap;
+        converted.SetPixelFormat(pf24bit);
+        BitmapIntoScreenImage(converted, target);
+        return;
+    }
+    const QSize size(bitmap.Width(), bitmap.Height());
+    if (target.size() != size || target.format() != QImage::Format_RGB32 || !target.isDetached()) {
+        target = QImage(size, QImage::Format_RGB32);
+    }
+    const bool wide = bitmap.PixelFormat() == pf32bit;
+    const int width = bitmap.Width();
+    std::uint8_t* const top = target.bits();
+    const auto stride = static_cast<std::size_t>(target.bytesPerLine());
+    // Rows are independent: bands of them go to both cores.
+    ForEachRowBand(bitmap.Height(), 64, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const std::uint8_t* in = bitmap.ScanLine(y);
+            auto* out =
+                reinterpret_cast<std::uint32_t*>(top + stride * static_cast<std::size_t>(y));
+            if (wide) {
+                // The fourth byte of a bitmap pixel is no alpha; Qt's RGB32 wants it 0xFF.
+                for (int x = 0; x < width; ++x) {
+                    std::uint32_t pixel;
+                    std::memcpy(&pixel, in + 4 * static_cast<std::size_t>(x), 4);
+                    out[x] = pixel | 0xFF000000u;
+                }
+                continue;
+            }
+            // Four bytes read per pixel, the fourth belonging to the next one and replaced;
+            // the row's last pixel is read by bytes, as nothing may follow it in memory.
+            int x = 0;
+            for (; x + 1 < width; ++x) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, in + 3 * static_cast<std::size_t>(x), 4);
+                out[x] = pixel | 0xFF000000u;
+            }
+            if (x < width) {
+                const std::uint8_t* p = in + 3 * static_cast<std::size_t>(x);
+                out[x] = 0xFF000000u | std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                         std::uint32_t{p[2]} << 16;
+            }
+        }
+    });
 }
 
 TBitmap QImageToBitmap(const QImage& image) {
