@@ -353,9 +353,10 @@ void TForm1::InstallNewImage(const TBitmap& image) {
     RefreshFromState();
 }
 
-void TForm1::ReplaceCurrentImage(TBitmap image) {
-    fDocument.ReplaceCurrentImage(std::move(image));
+TBitmap TForm1::ReplaceCurrentImage(TBitmap image) {
+    TBitmap replaced = fDocument.ReplaceCurrentImage(std::move(image));
     RefreshFromState();
+    return replaced;
 }
 
 void TForm1::ShowFullWindow() {

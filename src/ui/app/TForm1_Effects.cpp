@@ -27,7 +27,10 @@ void TForm1::ButtonEffectClick() {
                               QString::fromLatin1(kSelectEffectMessage));
         return;
     }
-    TBitmap work = fDocument.Current();
+    // The effect works on a copy (a cancel leaves the picture as it was), made into the memory
+    // of the picture the previous effect replaced, which is already mapped.
+    TBitmap work = std::move(fEffectSpare);
+    work = fDocument.Current();
     TLongWorkProgress progress(
         this, QStringLiteral("Applying %1...").arg(ImgEffectComboBox->itemText(index)));
     TEffectObserver observer;
@@ -51,7 +54,7 @@ void TForm1::ButtonEffectClick() {
         }
         return;
     }
-    ReplaceCurrentImage(std::move(work));
+    fEffectSpare = ReplaceCurrentImage(std::move(work));
 }
 
 void TForm1::ButtonConfigImgEClick() {
