@@ -173,6 +173,26 @@ TEST(UStegProcess, WholeByteRoutinesMatchTheBitByBitWalk) {
     }
 }
 
+TEST(UStegProcess, PayloadsSplitAcrossCoresMatchTheBitByBitWalk) {
+    // Payloads beyond one piece (64 KiB) are walked in pieces on both cores; piece borders fall
+    // inside pixels and inside rows for n = 3, on padded rows of an odd width.
+    std::uint32_t seed = 100;
+    for (const int n : {2, 3, 8}) {
+        const std::size_t largest = LargestPayload(301, 299, n);
+        for (const std::size_t length : {std::size_t{65536}, std::size_t{65537}, largest}) {
+            SCOPED_TRACE(testing::Message() << "n=" << n << " S=" << length);
+            const TBitmap cover = RandomBitmap(301, 299, pf24bit, ++seed);
+            const auto data = RandomBytes(length, seed);
+            TBitmap fast = cover;
+            EmbedBytes(fast, data, n);
+            TBitmap slow = cover;
+            ReferenceEmbed(slow, static_cast<std::uint32_t>(length), data, n);
+            ASSERT_TRUE(SameBitmap(slow, fast));
+            ASSERT_EQ(ExtractBytes(fast), data);
+        }
+    }
+}
+
 TEST(UStegProcess, OnlyTheLowBitsOfUsedBytesChange) {
     const TBitmap cover = RandomBitmap(17, 13, pf24bit, 7);
     const auto data = RandomBytes(40, 8);
