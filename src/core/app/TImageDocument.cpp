@@ -13,9 +13,10 @@ void TImageDocument::InstallNewImage(const TBitmap& image) {
     fOriginalButtonVisible = false;
 }
 
-void TImageDocument::ReplaceCurrentImage(TBitmap image) {
-    fCurrent = std::move(image);
+TBitmap TImageDocument::ReplaceCurrentImage(TBitmap image) {
+    std::swap(fCurrent, image);
     fOriginalButtonVisible = true;
+    return image;
 }
 
 void TImageDocument::SetCurrentImage(TBitmap image) {

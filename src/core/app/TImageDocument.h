@@ -24,8 +24,9 @@ public:
     void InstallNewImage(const TBitmap& image);
 
     /// A processing command's result becomes the current image; the original stays and
-    /// "Original Image" is shown.
-    void ReplaceCurrentImage(TBitmap image);
+    /// "Original Image" is shown. Returns the picture it replaced, whose memory a caller may
+    /// reuse for its next result.
+    TBitmap ReplaceCurrentImage(TBitmap image);
 
     /// A script step: replaces the current image but leaves "Original Image" as it is until the
     /// run ends (ShowOriginalButton).

@@ -13,6 +13,7 @@ namespace {
 
 struct TFeatures {
     bool Avx2 = false;
+    bool Bmi2 = false;
     bool ShaNi = false;
 };
 
@@ -20,6 +21,7 @@ TFeatures Detect() noexcept {
     TFeatures found;
 #if defined(QV_X86_CPUID) && (defined(__GNUC__) || defined(__clang__))
     found.Avx2 = __builtin_cpu_supports("avx2") != 0;
+    found.Bmi2 = __builtin_cpu_supports("bmi2") != 0;
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
         return found;
@@ -45,6 +47,10 @@ std::atomic<bool> portableForced{false};
 
 bool UseAvx2() noexcept {
     return Features().Avx2 && !portableForced.load(std::memory_order_relaxed);
+}
+
+bool UseBmi2() noexcept {
+    return Features().Bmi2 && !portableForced.load(std::memory_order_relaxed);
 }
 
 bool UseShaNi() noexcept {

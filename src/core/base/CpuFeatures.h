@@ -5,6 +5,9 @@ namespace qv {
 
 /// Whether the processor has AVX2 and the portable paths are not forced.
 [[nodiscard]] bool UseAvx2() noexcept;
+/// Whether the processor has BMI2 (non-destructive shifts and rotations) and the portable paths
+/// are not forced.
+[[nodiscard]] bool UseBmi2() noexcept;
 /// Whether the processor has the SHA extensions (with SSSE3 and SSE4.1) and the portable paths
 /// are not forced.
 [[nodiscard]] bool UseShaNi() noexcept;

@@ -1,14 +1,25 @@
 #include "core/cipher/TDCP_twofish.h"
 
+#include "core/base/CpuFeatures.h"
 #include "core/base/SecureWipe.h"
 
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <mutex>
 
 namespace qv {
 
 namespace {
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QV_FORCE_INLINE [[gnu::always_inline]] inline
+#else
+#define QV_FORCE_INLINE inline
+#endif
 
 using TTable = std::array<std::uint32_t, 256>;
 
@@ -154,12 +165,12 @@ std::uint32_t H(const TFixedTables& t, std::uint32_t X, const std::uint32_t* L, 
     return z;
 }
 
-inline std::uint32_t LoadLe(const std::uint8_t* p) {
+QV_FORCE_INLINE std::uint32_t LoadLe(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
 
-inline void StoreLe(std::uint8_t* p, std::uint32_t v) {
+QV_FORCE_INLINE void StoreLe(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
     p[2] = static_cast<std::uint8_t>(v >> 16);
@@ -169,26 +180,44 @@ inline void StoreLe(std::uint8_t* p, std::uint32_t v) {
 using TSbox = std::array<std::array<std::uint32_t, 256>, 4>;
 using TSubKeys = std::array<std::uint32_t, 40>;
 
-// g(X) and g(ROL(X, 8)) through the full-keyed tables: four look-ups and three
-// xors each.
-#define QV_G0(x)                                                                                   \
-    ((s[(x)&0xFF] ^ s[256 + (((x) >> 8) & 0xFF)]) ^                                                \
-     (s[512 + (((x) >> 16) & 0xFF)] ^ s[768 + ((x) >> 24)]))
-#define QV_G1(x)                                                                                   \
-    ((s[(x) >> 24] ^ s[256 + ((x)&0xFF)]) ^                                                        \
-     (s[512 + (((x) >> 8) & 0xFF)] ^ s[768 + (((x) >> 16) & 0xFF)]))
+/// x, computed where written: the compiler may not fold it back into a longer sum, which would
+/// put the subkey's addition after the later operand instead of beside it.
+QV_FORCE_INLINE std::uint32_t Early(std::uint32_t x) {
+#if defined(__GNUC__) || defined(__clang__)
+    asm("" : "+r"(x));
+#endif
+    return x;
+}
 
-// Two rounds of encryption (rounds r and r + 1) on the words a, b, c, d.
+// g(X) and g(ROL(X, 8)) through the full-keyed tables: four look-ups and three
+// xors each. The table offsets are added in pointer width so that they fold into
+// the load's displacement instead of costing an add on the round's critical path.
+QV_FORCE_INLINE std::uint32_t G0(const std::uint32_t* s, std::uint32_t x) {
+    return (s[std::size_t{x & 0xFF}] ^ s[256 + std::size_t{(x >> 8) & 0xFF}]) ^
+           (s[512 + std::size_t{(x >> 16) & 0xFF}] ^ s[768 + std::size_t{x >> 24}]);
+}
+
+QV_FORCE_INLINE std::uint32_t G1(const std::uint32_t* s, std::uint32_t x) {
+    return (s[std::size_t{x >> 24}] ^ s[256 + std::size_t{x & 0xFF}]) ^
+           (s[512 + std::size_t{(x >> 8) & 0xFF}] ^ s[768 + std::size_t{(x >> 16) & 0xFF}]);
+}
+
+#define QV_G0(x) G0(s, x)
+#define QV_G1(x) G1(s, x)
+
+// Two rounds of encryption (rounds r and r + 1) on the words a, b, c, d. The word that takes
+// no rotation after its xor (d, then b) is ready a step earlier, so g of it (t1) is too: the
+// subkey is added to t1 while t0 is still on its way.
 #define QV_ENC_PAIR(r)                                                                             \
     do {                                                                                           \
         std::uint32_t t0 = QV_G0(a);                                                               \
         std::uint32_t t1 = QV_G1(b);                                                               \
-        c = std::rotr(c ^ (t0 + t1 + K[2 * (r) + 8]), 1);                                          \
-        d = std::rotl(d, 1) ^ (t0 + 2 * t1 + K[2 * (r) + 9]);                                      \
+        c = std::rotr(c ^ (t0 + Early(t1 + K[2 * (r) + 8])), 1);                                   \
+        d = std::rotl(d, 1) ^ (t0 + Early(2 * t1 + K[2 * (r) + 9]));                               \
         t0 = QV_G0(c);                                                                             \
         t1 = QV_G1(d);                                                                             \
-        a = std::rotr(a ^ (t0 + t1 + K[2 * (r) + 10]), 1);                                         \
-        b = std::rotl(b, 1) ^ (t0 + 2 * t1 + K[2 * (r) + 11]);                                     \
+        a = std::rotr(a ^ (t0 + Early(t1 + K[2 * (r) + 10])), 1);                                  \
+        b = std::rotl(b, 1) ^ (t0 + Early(2 * t1 + K[2 * (r) + 11]));                              \
     } while (false)
 
 #define QV_DEC_PAIR(r)                                                                             \
@@ -205,8 +234,8 @@ using TSubKeys = std::array<std::uint32_t, 40>;
 
 /// Encrypts the block words a..d (already loaded, not yet whitened) in place;
 /// the results are the output words in order.
-inline void EncryptWords(const TSbox& sbox, const TSubKeys& K, std::uint32_t& w0, std::uint32_t& w1,
-                         std::uint32_t& w2, std::uint32_t& w3) {
+QV_FORCE_INLINE void EncryptWords(const TSbox& sbox, const TSubKeys& K, std::uint32_t& w0,
+                                  std::uint32_t& w1, std::uint32_t& w2, std::uint32_t& w3) {
     // One base address for the four consecutive tables leaves registers for the block.
     const std::uint32_t* s = sbox[0].data();
     std::uint32_t a = w0 ^ K[0];
@@ -278,11 +307,6 @@ inline void DecryptWords2(const TSbox& sbox, const TSubKeys& K, std::uint32_t* w
     v[0] = a2 ^ K[0], v[1] = b2 ^ K[1], v[2] = c2 ^ K[2], v[3] = d2 ^ K[3];
 }
 
-#undef QV_ENC_PAIR
-#undef QV_DEC_PAIR
-#undef QV_G0
-#undef QV_G1
-
 void LoadBlock(const std::uint8_t* p, std::uint32_t* w) {
     for (unsigned i = 0; i < 4; ++i) {
         w[i] = LoadLe(p + 4 * i);
@@ -294,6 +318,105 @@ void StoreBlock(std::uint8_t* p, const std::uint32_t* w) {
         StoreLe(p + 4 * i, w[i]);
     }
 }
+
+/// CBC encryption of Count whole blocks with the chaining value kept in registers throughout:
+/// the rounds of one block wait on the previous block, so the chain's latency is the cost.
+QV_FORCE_INLINE void CbcEncryptBlocks(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
+                                      const std::uint8_t* in, std::uint8_t* out,
+                                      std::size_t count) {
+    std::uint32_t w0 = cv[0], w1 = cv[1], w2 = cv[2], w3 = cv[3];
+    for (; count > 0; --count, in += 16, out += 16) {
+        w0 ^= LoadLe(in);
+        w1 ^= LoadLe(in + 4);
+        w2 ^= LoadLe(in + 8);
+        w3 ^= LoadLe(in + 12);
+        EncryptWords(sbox, K, w0, w1, w2, w3);
+        StoreLe(out, w0);
+        StoreLe(out + 4, w1);
+        StoreLe(out + 8, w2);
+        StoreLe(out + 12, w3);
+    }
+    cv[0] = w0, cv[1] = w1, cv[2] = w2, cv[3] = w3;
+}
+
+void CbcEncryptPortable(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
+                        const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    CbcEncryptBlocks(sbox, K, cv, in, out, count);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_TWOFISH_BMI2 1
+
+/// Entry Offset + index of the four consecutive tables at s. The offset rides in the load's
+/// displacement; left to itself the compiler adds it to the index first, one more step on the
+/// round's critical path.
+template <unsigned Offset>
+QV_FORCE_INLINE std::uint32_t TableAt(const std::uint32_t* s, std::uint64_t index) {
+    std::uint32_t value;
+    asm("movl %c3(%1,%2,4), %0"
+        : "=r"(value)
+        : "r"(s), "r"(index), "i"(4 * Offset), "m"(*reinterpret_cast<const TSbox*>(s)));
+    return value;
+}
+
+// g through single-step byte extraction (BEXTR) and displacement-folded loads; the empty asm
+// keeps the four look-ups a two-level tree, which the compiler would otherwise chain.
+[[gnu::target("bmi,bmi2")]] QV_FORCE_INLINE std::uint32_t G0Bmi(const std::uint32_t* s,
+                                                                std::uint32_t x) {
+    const std::uint64_t w = x;
+    std::uint32_t u = TableAt<0>(s, _bextr_u64(w, 0, 8)) ^ TableAt<256>(s, _bextr_u64(w, 8, 8));
+    std::uint32_t v = TableAt<512>(s, _bextr_u64(w, 16, 8)) ^ TableAt<768>(s, w >> 24);
+    asm("" : "+r"(u), "+r"(v));
+    return u ^ v;
+}
+
+[[gnu::target("bmi,bmi2")]] QV_FORCE_INLINE std::uint32_t G1Bmi(const std::uint32_t* s,
+                                                                std::uint32_t x) {
+    const std::uint64_t w = x;
+    std::uint32_t u = TableAt<0>(s, w >> 24) ^ TableAt<256>(s, _bextr_u64(w, 0, 8));
+    std::uint32_t v = TableAt<512>(s, _bextr_u64(w, 8, 8)) ^ TableAt<768>(s, _bextr_u64(w, 16, 8));
+    asm("" : "+r"(u), "+r"(v));
+    return u ^ v;
+}
+
+#undef QV_G0
+#undef QV_G1
+#define QV_G0(x) G0Bmi(s, x)
+#define QV_G1(x) G1Bmi(s, x)
+
+/// CbcEncryptBlocks with the BMI rounds, for processors that have them.
+[[gnu::target("bmi,bmi2")]] void CbcEncryptBmi2(const TSbox& sbox, const TSubKeys& K,
+                                                std::uint32_t* cv, const std::uint8_t* in,
+                                                std::uint8_t* out, std::size_t count) {
+    const std::uint32_t* s = sbox[0].data();
+    std::uint32_t w0 = cv[0], w1 = cv[1], w2 = cv[2], w3 = cv[3];
+    for (; count > 0; --count, in += 16, out += 16) {
+        std::uint32_t a = w0 ^ LoadLe(in) ^ K[0];
+        std::uint32_t b = w1 ^ LoadLe(in + 4) ^ K[1];
+        std::uint32_t c = w2 ^ LoadLe(in + 8) ^ K[2];
+        std::uint32_t d = w3 ^ LoadLe(in + 12) ^ K[3];
+        QV_ENC_PAIR(0);
+        QV_ENC_PAIR(2);
+        QV_ENC_PAIR(4);
+        QV_ENC_PAIR(6);
+        QV_ENC_PAIR(8);
+        QV_ENC_PAIR(10);
+        QV_ENC_PAIR(12);
+        QV_ENC_PAIR(14);
+        w0 = c ^ K[4], w1 = d ^ K[5], w2 = a ^ K[6], w3 = b ^ K[7];
+        StoreLe(out, w0);
+        StoreLe(out + 4, w1);
+        StoreLe(out + 8, w2);
+        StoreLe(out + 12, w3);
+    }
+    cv[0] = w0, cv[1] = w1, cv[2] = w2, cv[3] = w3;
+}
+#endif
+
+#undef QV_ENC_PAIR
+#undef QV_DEC_PAIR
+#undef QV_G0
+#undef QV_G1
 
 /// CFB-8 over Size bytes: one block encryption per byte, whose first byte (the low byte of word
 /// 0) is the key stream; CV moves one byte towards index 0, which in little-endian words is a
@@ -428,16 +551,20 @@ void TDCP_twofish::EncryptCBC(const void* Indata, void* Outdata, std::size_t Siz
     CheckInitialized();
     const auto* in = static_cast<const std::uint8_t*>(Indata);
     auto* out = static_cast<std::uint8_t*>(Outdata);
-    // The chaining value stays in four words for the whole run.
     std::uint32_t cv[4];
     LoadBlock(CV.data(), cv);
-    for (std::size_t n = Size / 16; n > 0; --n, in += 16, out += 16) {
-        for (unsigned i = 0; i < 4; ++i) {
-            cv[i] ^= LoadLe(in + 4 * i);
-        }
-        EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
-        StoreBlock(out, cv);
+    const std::size_t blocks = Size / 16;
+#ifdef QV_TWOFISH_BMI2
+    if (UseBmi2()) {
+        CbcEncryptBmi2(sbox, SubKeys, cv, in, out, blocks);
+    } else {
+        CbcEncryptPortable(sbox, SubKeys, cv, in, out, blocks);
     }
+#else
+    CbcEncryptPortable(sbox, SubKeys, cv, in, out, blocks);
+#endif
+    in += 16 * blocks;
+    out += 16 * blocks;
     StoreBlock(CV.data(), cv);
     // A last partial block: one step of cipher feedback, exactly as the base
     // class does it.

@@ -92,10 +92,24 @@ TBitmap::TBitmap(const TBitmap& other)
 }
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
-    if (this != &other) {
-        TBitmap copy(other);
-        *this = std::move(copy);
+    if (this == &other) {
+        return *this;
     }
+    if (fPixels && other.fSize != 0 && other.fSize <= fCapacity) {
+        // The memory already held is large enough: copied into, it needs no allocation and no
+        // fresh pages. The palette goes first, the one step that may throw.
+        fPalette = other.fPalette;
+        std::memcpy(fPixels.get(), other.fPixels.get(), other.fSize);
+        fWidth = other.fWidth;
+        fHeight = other.fHeight;
+        fFormat = other.fFormat;
+        fStride = other.fStride;
+        fSize = other.fSize;
+        fMasks = other.fMasks;
+        return *this;
+    }
+    TBitmap copy(other);
+    *this = std::move(copy);
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include "core/steg/StegPayload.h"
 #include "core/steg/UStegProcess.h"
 
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <optional>
@@ -84,14 +85,14 @@ TStegResult EncodePhases(const fs::path& file, TBitmap& image, std::u16string_vi
         image.SetPixelFormat(pf24bit);
         converted = true;
         if (working) {
-            WriteFileAtomically(working->SourceImage, WriteBmp(image));
+            SaveBmpFile(image, working->SourceImage);
             written.push_back(working->SourceImage);
             ReportProgress(progress, 0.8);
         }
         HideInBitmap(image, payload, bits);
         // The last chance to cancel: once the result is written the command completes.
         ReportProgress(progress, 0.9);
-        WriteFileAtomically(output, WriteBmp(image));
+        SaveBmpFile(image, output);
     } catch (const EAborted&) {
         throw;
     } catch (const std::exception& error) {

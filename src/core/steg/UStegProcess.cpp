@@ -2,6 +2,7 @@
 
 #include "core/base/Exception.h"
 #include "core/base/FileIO.h"
+#include "core/base/RowBands.h"
 #include "core/image/BmpFile.h"
 #include "core/steg/UStegBits.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 constexpr std::uint64_t SizeFieldBits = 32;
 constexpr std::uint64_t MaxHiddenSize = std::numeric_limits<std::int32_t>::max();
+/// The data bytes one piece of a parallel walk carries: large enough that handing a piece to
+/// another core costs little against walking it.
+constexpr std::size_t ParallelPieceBytes = std::size_t{64} << 10;
 
 bool BitsPerChannelValid(int bits) noexcept {
     return bits >= 1 && bits <= 8;
@@ -41,6 +45,17 @@ public:
         , fRowBytes(3 * static_cast<std::size_t>(bitmap.Width()))
         , fNext(bitmap.ScanLine(0) + 3)
         , fEnd(bitmap.ScanLine(0) + fRowBytes) {}
+
+    /// Starts at carrier byte `carrier` (0 is the one after the header pixel). The caller
+    /// guarantees that it exists.
+    TCarrierWalk(Bitmap& bitmap, std::uint64_t carrier)
+        : fBitmap(bitmap)
+        , fRowBytes(3 * static_cast<std::size_t>(bitmap.Width())) {
+        const std::uint64_t at = carrier + 3;
+        fRow = static_cast<int>(at / fRowBytes);
+        fNext = bitmap.ScanLine(fRow) + at % fRowBytes;
+        fEnd = bitmap.ScanLine(fRow) + fRowBytes;
+    }
 
     /// The next carrier byte. The caller guarantees that one exists.
     TByte Next() noexcept {
@@ -64,10 +79,17 @@ private:
 /// Feeds the size field's four bytes, then the data bytes.
 class TByteFeed {
 public:
-    TByteFeed(const std::array<std::uint8_t, 4>& head, std::span<const std::uint8_t> data)
-        : fNext(head.data())
+    /// Starts at byte `first` of the stream (the size field's four bytes, then the data).
+    TByteFeed(const std::array<std::uint8_t, 4>& head, std::span<const std::uint8_t> data,
+              std::uint64_t first = 0)
+        : fNext(head.data() + std::min<std::uint64_t>(first, head.size()))
         , fEnd(head.data() + head.size())
-        , fData(data) {}
+        , fData(data) {
+        if (first > head.size()) {
+            fNext = fEnd = data.data() + (first - head.size());
+            fData = data.subspan(static_cast<std::size_t>(first - head.size()));
+        }
+    }
     std::uint32_t Next() noexcept {
         if (fNext == fEnd) {
             fNext = fData.data();
@@ -119,6 +141,14 @@ class TBitReader {
 public:
     explicit TBitReader(TCarrierWalk<const TBitmap>& walk)
         : fWalk(walk) {}
+    /// Starts `skip` bits into the walk's next carrier byte.
+    TBitReader(TCarrierWalk<const TBitmap>& walk, int skip)
+        : fWalk(walk) {
+        if (skip > 0) {
+            fPending = (*fWalk.Next() & ((1u << N) - 1u)) >> skip;
+            fPendingBits = N - skip;
+        }
+    }
     std::uint8_t NextByte() noexcept {
         constexpr std::uint32_t mask = (1u << N) - 1u;
         while (fPendingBits < 8) {
@@ -205,9 +235,20 @@ TExtracted ReadPayload(const TBitmap& bitmap, std::int64_t readable) {
     const auto wholeBytes = static_cast<std::uint64_t>(readable - 32) / 8;
     const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(wholeBytes, size));
     result.Data.resize(count);
-    for (auto& byte : result.Data) {
-        byte = reader.NextByte();
-    }
+    // Pieces of the data are read on both cores: each starts its own walk at its first bit.
+    const std::size_t pieces = (count + ParallelPieceBytes - 1) / ParallelPieceBytes;
+    ForEachRowBand(static_cast<int>(pieces), 1, [&](int first, int last) {
+        for (int piece = first; piece < last; ++piece) {
+            const std::size_t begin = static_cast<std::size_t>(piece) * ParallelPieceBytes;
+            const std::size_t end = std::min(count, begin + ParallelPieceBytes);
+            const std::uint64_t bit = SizeFieldBits + 8 * std::uint64_t{begin};
+            TCarrierWalk<const TBitmap> pieceWalk(bitmap, bit / N);
+            TBitReader<N> pieceReader(pieceWalk, static_cast<int>(bit % N));
+            for (std::size_t i = begin; i < end; ++i) {
+                result.Data[i] = pieceReader.NextByte();
+            }
+        }
+    });
     return result;
 }
 
@@ -260,6 +301,21 @@ bool StegFits(std::uint64_t size, int width, int height, int BitsPerChannel) noe
         return false;
     }
     return static_cast<std::int64_t>(8 * size + SizeFieldBits + 1) <= positions;
+}
+
+int StegRowsTouched(int width, int height, int BitsPerChannel, std::uint64_t size) noexcept {
+    if (width <= 0 || height <= 0 || !BitsPerChannelValid(BitsPerChannel)) {
+        return 0;
+    }
+    if (size > MaxHiddenSize) {
+        return height;
+    }
+    const auto bits = static_cast<std::uint64_t>(BitsPerChannel);
+    const std::uint64_t carriers = (SizeFieldBits + 8 * size + bits - 1) / bits;
+    // Carrier bytes follow the header pixel's three bytes, rows of 3 * width bytes each.
+    const std::uint64_t lastRow = (carriers + 2) / (3 * static_cast<std::uint64_t>(width));
+    return static_cast<int>(
+        std::min<std::uint64_t>(lastRow + 1, static_cast<std::uint64_t>(height)));
 }
 
 BitCursor::BitCursor(TBitmap& bitmap, int BitsPerChannel)
@@ -317,10 +373,23 @@ void EmbedBytes(TBitmap& bitmap, std::span<const std::uint8_t> data, int BitsPer
     const std::array<std::uint8_t, 4> head{
         static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
         static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
-    TCarrierWalk<TBitmap> walk(bitmap);
-    TByteFeed feed(head, data);
     const std::uint64_t totalBits = SizeFieldBits + 8 * std::uint64_t{data.size()};
-    DispatchBits(BitsPerChannel, [&](auto n) { EmbedBits<n.value>(walk, feed, totalBits); });
+    // Pieces of whole carrier bytes and whole stream bytes (a multiple of 8 * n bits each) are
+    // written on both cores; no carrier byte is shared between two pieces.
+    const std::uint64_t pieceBits =
+        8 * ParallelPieceBytes * static_cast<std::uint64_t>(BitsPerChannel);
+    const std::uint64_t pieces = (totalBits + pieceBits - 1) / pieceBits;
+    DispatchBits(BitsPerChannel, [&](auto n) {
+        ForEachRowBand(static_cast<int>(pieces), 1, [&](int first, int last) {
+            for (int piece = first; piece < last; ++piece) {
+                const std::uint64_t begin = static_cast<std::uint64_t>(piece) * pieceBits;
+                const std::uint64_t end = std::min(totalBits, begin + pieceBits);
+                TCarrierWalk<TBitmap> walk(bitmap, begin / n.value);
+                TByteFeed feed(head, data, begin / 8);
+                EmbedBits<n.value>(walk, feed, end - begin);
+            }
+        });
+    });
 }
 
 void EmbedStream(TBitmap& bitmap, std::istream& source, int BitsPerChannel) {
@@ -365,6 +434,12 @@ void HideInBitmap(TBitmap& bitmap, std::span<const std::uint8_t> data, int BitsP
 }
 
 TBitmap LoadBitmapFile(const fs::path& path) {
+    // A regular file is read straight into the picture's memory; anything else (a pipe, a
+    // device) is taken whole first, since it cannot be read at offsets.
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        return LoadBmpFile(path);
+    }
     return ReadBmp(ReadFileBytes(path), PathText(path));
 }
 
@@ -400,7 +475,7 @@ void HideFileInBitmap(const fs::path& source, const fs::path& cover, const fs::p
     }
     in.close();
     HideInBitmap(bitmap, data, BitsPerChannel);
-    WriteFileAtomically(output, WriteBmp(bitmap));
+    SaveBmpFile(bitmap, output);
 }
 
 void RevealFileFromBitmap(const fs::path& bitmapFile, const fs::path& output) {

@@ -63,6 +63,11 @@ inline constexpr const char* MsgEndOfImage =
 /// arithmetic).
 [[nodiscard]] bool StegFits(std::uint64_t size, int width, int height, int BitsPerChannel) noexcept;
 
+/// How many rows from the top hiding `size` bytes with BitsPerChannel bits may change: the
+/// header pixel's row down to the row of the payload's last carrier byte, at most all rows.
+[[nodiscard]] int StegRowsTouched(int width, int height, int BitsPerChannel,
+                                  std::uint64_t size) noexcept;
+
 /// The walk over the positions one bit at a time, as the layout defines it: the
 /// current row (0-based), column (1-based), channel (1 blue, 2 green, 3 red),
 /// bit index (0..n-1) and the address of the current pixel. The routines below

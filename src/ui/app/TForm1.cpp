@@ -4,11 +4,11 @@
 #include "core/app/Placeholder.h"
 #include "core/effects/EffectList.h"
 #include "platform/WindowChrome.h"
-#include "ui/app/TImageView.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
+#include "ui/common/TImageView.h"
 #include "ui/widgets/TAlignEdit.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 #include "ui/widgets/TColorPalette.h"
@@ -330,7 +330,7 @@ void TForm1::ApplyLayout() {
 
 void TForm1::RefreshFromState() {
     ApplyLayout();
-    Image1->SetPicture(BitmapToQImage(fDocument.Current()));
+    Image1->SetPicture(fDocument.Current());
     Image1->setToolTip(QString::fromStdString(fDocument.Hint()));
     ButtonOriginal->setVisible(fDocument.OriginalButtonVisible());
     ButtonOriginal->raise();
@@ -342,9 +342,10 @@ void TForm1::InstallNewImage(const TBitmap& image) {
     RefreshFromState();
 }
 
-void TForm1::ReplaceCurrentImage(TBitmap image) {
-    fDocument.ReplaceCurrentImage(std::move(image));
+TBitmap TForm1::ReplaceCurrentImage(TBitmap image) {
+    TBitmap replaced = fDocument.ReplaceCurrentImage(std::move(image));
     RefreshFromState();
+    return replaced;
 }
 
 void TForm1::ShowFullWindow() {

@@ -70,8 +70,9 @@ public:
     /// `sizeToCapture`: the captures set Image1 to the capture's size (load and paste let it
     /// size itself; the result is the same picture size).
     void InstallNewImage(const TBitmap& image);
-    /// A processing command's result: current image replaced, "Original Image" shown.
-    void ReplaceCurrentImage(TBitmap image);
+    /// A processing command's result: current image replaced, "Original Image" shown. Returns
+    /// the replaced picture, whose memory the caller may reuse.
+    TBitmap ReplaceCurrentImage(TBitmap image);
     void ShowFullWindow();
     /// Redraws every control from the document and layout state.
     void RefreshFromState();
@@ -233,6 +234,8 @@ private:
     TFileLocations fLocations;
     TSettings fSettings;
     TImageDocument fDocument;
+    /// The picture the last "Apply Effect" replaced: the next one copies into its memory.
+    TBitmap fEffectSpare;
     TMainWindowLayout fLayout;
     bool fFolderWritable = false;
     int fClearCounter = 0;

@@ -5,9 +5,9 @@
 #include "platform/ShellOpen.h"
 #include "ui/app/TForm1.h"
 #include "ui/app/TFormPreview.h"
-#include "ui/app/TImageView.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/TImageView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 // The main window's effects commands: "Apply Effect" and the effect settings dialog.
 #include "core/effects/EffectList.h"
 #include "ui/app/TForm1.h"
-#include "ui/app/TImageView.h"
+#include "ui/common/TImageView.h"
 #include "ui/effects/UConfigImgEff.h"
 
 #include <QComboBox>
@@ -15,7 +15,10 @@ void TForm1::ButtonEffectClick() {
                               QString::fromLatin1(kSelectEffectMessage));
         return;
     }
-    TBitmap work = fDocument.Current();
+    // The effect works on a copy (a cancel leaves the picture as it was), made into the memory
+    // of the picture the previous effect replaced, which is already mapped.
+    TBitmap work = std::move(fEffectSpare);
+    work = fDocument.Current();
     const auto progress = fServices.StartProgress(
         this, QStringLiteral("Applying %1...").arg(ImgEffectComboBox->itemText(index)));
     const bool showsEachStep = EffectEntries()[static_cast<std::size_t>(index)].ShowsEachStep;
@@ -40,7 +43,7 @@ void TForm1::ButtonEffectClick() {
         }
         return;
     }
-    ReplaceCurrentImage(std::move(work));
+    fEffectSpare = ReplaceCurrentImage(std::move(work));
 }
 
 void TForm1::ButtonConfigImgEClick() {

@@ -1,7 +1,7 @@
 // The main window's script commands: the script editor and the script runner.
 #include "core/effects/EffectScript.h"
 #include "ui/app/TForm1.h"
-#include "ui/app/TImageView.h"
+#include "ui/common/TImageView.h"
 #include "ui/effects/USaveScript.h"
 
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #include "ui/app/TFormPreview.h"
 
-#include "ui/app/TImageView.h"
 #include "ui/common/ProgramFont.h"
+#include "ui/common/TImageView.h"
 #include "ui/common/WindowPlacement.h"
 
 namespace qv {

@@ -10,6 +10,11 @@ namespace qv {
 /// A QImage copy of a bitmap (24-bit as BGR888, 32-bit as RGB32; other formats via 24-bit).
 QImage BitmapToQImage(const TBitmap& bitmap);
 
+/// The bitmap as an RGB32 image in `target`, whose memory is reused when it already has the
+/// bitmap's size and is not shared: the form the screen draws without converting, written in
+/// one pass.
+void BitmapIntoScreenImage(const TBitmap& bitmap, QImage& target);
+
 /// A 24-bit bitmap copy of a QImage (alpha dropped onto black, as a bitmap has none).
 TBitmap QImageToBitmap(const QImage& image);
 

@@ -5,6 +5,7 @@
 #include "ui/common/BitmapImage.h"
 #include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
+#include "ui/common/TImageView.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/widgets/TLinkLabel.h"
 #include "ui/widgets/TRangeSpinEdit.h"
@@ -113,7 +114,7 @@ void TFormOilPainting::BuildControls() {
                                         ClientHeight - StripHeight - ImageTop - 8);
     ScrollBoxImage->setFrameShape(QFrame::NoFrame);
     ScrollBoxImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImageOilPainting = new QLabel;
+    ImageOilPainting = new TImageView;
     ScrollBoxImage->setWidget(ImageOilPainting);
 
     Panel1 = Place<QWidget>(this, 0, ClientHeight - StripHeight, ClientWidth, StripHeight);
@@ -164,8 +165,7 @@ const std::optional<TBitmap>& TFormOilPainting::Memory(int index) const {
 
 void TFormOilPainting::SetWorkingImage(TBitmap image) {
     fWorking = std::move(image);
-    ImageOilPainting->setPixmap(QPixmap::fromImage(BitmapToQImage(fWorking)));
-    ImageOilPainting->adjustSize();
+    ImageOilPainting->SetPicture(fWorking);
 }
 
 void TFormOilPainting::ShowOrgImg() {
@@ -179,11 +179,12 @@ void TFormOilPainting::ApplyWork(TImageWork& work) {
     // The component reads a copy, so a cancelled run cannot leave the working image half done.
     TBitmap picture = fWorking;
     const auto progress = fServices.StartProgress(this, QString::fromLatin1(ProgressLabel));
+    bool succeeded = false;
     work.OnProgress = progress->Hook();
     try {
         // A failed run (an empty picture) leaves the component's previous output, which is
         // copied all the same.
-        static_cast<void>(work.ApplyFilter(&picture));
+        succeeded = work.ApplyFilter(&picture);
     } catch (const EAborted&) {
         work.OnProgress = nullptr;
         return; // stopped by the user: the working image stays as it was
@@ -192,7 +193,8 @@ void TFormOilPainting::ApplyWork(TImageWork& work) {
         throw;
     }
     work.OnProgress = nullptr;
-    SetWorkingImage(work.Output());
+    // A new result is moved out of the component; a failed run's older output is copied.
+    SetWorkingImage(succeeded ? work.TakeOutput() : work.Output());
 }
 
 // clang-format off

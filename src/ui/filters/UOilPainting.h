@@ -20,6 +20,8 @@ class QSpinBox;
 
 namespace qv {
 
+class TImageView;
+
 class TFormOilPainting : public QDialog {
     Q_OBJECT
 public:
@@ -80,7 +82,7 @@ public:
     /// Scrolls the working image when it is larger than its place.
     QScrollArea* ScrollBoxImage = nullptr;
     /// The working image, shown at its own size.
-    QLabel* ImageOilPainting = nullptr;
+    TImageView* ImageOilPainting = nullptr;
 
     // --- Components, named as designed -------------------------------------------------------
     TImageWork ImageWork1; ///< "Smooth Cone"

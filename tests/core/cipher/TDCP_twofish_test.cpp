@@ -1,4 +1,5 @@
 #include "CipherTestSupport.h"
+#include "core/base/CpuFeatures.h"
 #include "core/cipher/TDCP_sha256.h"
 #include "core/cipher/TDCP_twofish.h"
 #include "support/TestSupport.h"
@@ -158,6 +159,46 @@ TEST(TDCP_twofish, DecryptionInvertsEveryModeForEveryLength) {
                 << "mode " << mode << ", " << length << " bytes";
         }
     }
+}
+
+TEST(TDCP_twofish, CbcEncryptionChainsSingleBlocksOnEveryPath) {
+    // The reference chains EncryptECB by hand; the BMI and portable CBC loops must give the
+    // same bytes, including the cipher-feedback tail of a partial last block.
+    std::mt19937 random(9);
+    std::vector<std::uint8_t> plain(1000);
+    for (auto& byte : plain) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    const auto key = Counting(32, 0x40);
+    const auto iv = Counting(16, 0x90);
+    const bool wasForced = PortablePathsForced();
+    for (const bool portable : {false, true}) {
+        ForcePortablePaths(portable);
+        for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 64u, 999u, 1000u}) {
+            TDCP_twofish cipher;
+            cipher.Init(key.data(), 256, iv.data());
+            std::vector<std::uint8_t> expected(length);
+            std::array<std::uint8_t, 16> chain{};
+            std::copy(iv.begin(), iv.end(), chain.begin());
+            std::size_t at = 0;
+            for (; at + 16 <= length; at += 16) {
+                for (std::size_t i = 0; i < 16; ++i) {
+                    chain[i] ^= plain[at + i];
+                }
+                cipher.EncryptECB(chain.data(), chain.data());
+                std::copy(chain.begin(), chain.end(), expected.begin() + static_cast<long>(at));
+            }
+            cipher.EncryptECB(chain.data(), chain.data());
+            for (std::size_t i = 0; at + i < length; ++i) {
+                expected[at + i] = static_cast<std::uint8_t>(plain[at + i] ^ chain[i]);
+            }
+            std::vector<std::uint8_t> actual(length);
+            cipher.SetCipherMode(cmCBC);
+            cipher.EncryptCBC(plain.data(), actual.data(), length);
+            EXPECT_EQ(actual, expected) << (portable ? "portable, " : "") << length << " bytes";
+        }
+    }
+    ForcePortablePaths(wasForced);
 }
 
 TEST(TDCP_twofish, WithoutAnIvUsesTheEncryptedZeroBlock) {

@@ -75,6 +75,27 @@ TEST(TBitmapConversion, CopiesAndMovesKeepPixelsApart) {
     EXPECT_TRUE(PaddingIsZero(fresh));
 }
 
+TEST(TBitmapConversion, AssigningIntoLargerMemoryReusesItAndCopiesEverything) {
+    // Each assignment lands in the memory of a larger picture: format, size, stride, palette,
+    // masks and padding must all be the source's, and the memory the same.
+    TBitmap target = test::RandomBitmap(40, 30, pf32bit, 8);
+    const std::uint8_t* memory = target.Bits();
+    TBitmap paletted = test::RandomBitmap(7, 5, pf8bit, 9);
+    paletted.SetPalette({{1, 2, 3, 0}, {4, 5, 6, 0}});
+    TBitmap masked = test::RandomBitmap(9, 4, pf16bit, 10);
+    masked.SetColorMasks({0xF800u, 0x07E0u, 0x001Fu});
+    for (const TBitmap& source : {test::RandomBitmap(13, 6, pf24bit, 11), paletted, masked,
+                                  test::RandomBitmap(40, 30, pf32bit, 12)}) {
+        target = source;
+        EXPECT_EQ(target.Bits(), memory);
+        EXPECT_TRUE(target == source);
+        EXPECT_EQ(target.RowStride(), source.RowStride());
+        EXPECT_EQ(target.Palette(), source.Palette());
+        EXPECT_EQ(target.ColorMasks(), source.ColorMasks());
+        EXPECT_TRUE(PaddingIsZero(target));
+    }
+}
+
 // The file reader reads pixel data straight into the picture; it must agree with the reader of
 // bytes in memory for every layout, small files and large, padded rows and top-down ones.
 TEST(LoadBmpFile, AgreesWithTheReaderOfBytesInMemory) {

@@ -251,6 +251,7 @@ TEST_F(StegCommands, ACancelLeavesNoResultAndNoWorkingFileOfTheRun) {
         EXPECT_EQ(result.Outcome, TStegOutcome::Cancelled);
         EXPECT_FALSE(result.CurrentImageTo24Bit) << "a cancel leaves the current image alone";
         EXPECT_EQ(result.Box, TStegBox::None);
+        EXPECT_TRUE(SameBitmap(cover, current)); // hidden in place, then given back
         for (const char* name : {EncryptedTextName, SourceImageName, EncryptedImageName}) {
             EXPECT_FALSE(Exists(name)) << name;
         }

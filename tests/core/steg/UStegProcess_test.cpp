@@ -153,7 +153,33 @@ TEST(UStegProcess, WholeByteRoutinesMatchTheBitByBitWalk) {
                 ASSERT_TRUE(SameBitmap(slow, fast));
                 ASSERT_EQ(ExtractBytes(fast), data);
                 ASSERT_EQ(ReferenceExtract(fast, n), data);
+                // The rows an encode must give back: down to the row of the last bit written.
+                BitCursor last(slow, n);
+                for (std::size_t bit = 1; bit < 32 + 8 * length; ++bit) {
+                    last.Advance();
+                }
+                ASSERT_EQ(StegRowsTouched(size.Width, size.Height, n, length), last.Row + 1);
             }
+        }
+    }
+}
+
+TEST(UStegProcess, PayloadsSplitAcrossCoresMatchTheBitByBitWalk) {
+    // Payloads beyond one piece (64 KiB) are walked in pieces on both cores; piece borders fall
+    // inside pixels and inside rows for n = 3, on padded rows of an odd width.
+    std::uint32_t seed = 100;
+    for (const int n : {2, 3, 8}) {
+        const std::size_t largest = LargestPayload(301, 299, n);
+        for (const std::size_t length : {std::size_t{65536}, std::size_t{65537}, largest}) {
+            SCOPED_TRACE(testing::Message() << "n=" << n << " S=" << length);
+            const TBitmap cover = RandomBitmap(301, 299, pf24bit, ++seed);
+            const auto data = RandomBytes(length, seed);
+            TBitmap fast = cover;
+            EmbedBytes(fast, data, n);
+            TBitmap slow = cover;
+            ReferenceEmbed(slow, static_cast<std::uint32_t>(length), data, n);
+            ASSERT_TRUE(SameBitmap(slow, fast));
+            ASSERT_EQ(ExtractBytes(fast), data);
         }
     }
 }
