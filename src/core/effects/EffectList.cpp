@@ -110,6 +110,7 @@ std::string EffectRowText(int index, const TEffectSettings& settings) {
 
 std::vector<std::string> EffectRowTexts(const TEffectSettings& settings) {
     std::vector<std::string> rows;
+    rows.reserve(kEffectCount);
     for (int i = 0; i < kEffectCount; ++i) {
         rows.push_back(EffectRowText(i, settings));
     }
