@@ -223,7 +223,6 @@ void TForm1::BuildControlPanel() {
     TabSheetMore = new QWidget;
     PageControl1->addTab(TabSheetGeneral, QStringLiteral("General"));
     PageControl1->addTab(TabSheetMore, QStringLiteral("More"));
-    PageControl1->setCurrentWidget(TabSheetMore); // designed with "More" active
 
     ButtonSave = Place<QPushButton>(TabSheetGeneral, 6, 6, 125, 25);
     ButtonSave->setText(QStringLiteral("&Save..."));
