@@ -78,7 +78,7 @@ public:
     /// Rewrites effect-list rows 0, 1, 6, 7, 8, 9 and 10 from the settings.
     void RelabelEffectList();
 
-    // --- Handlers, named as designed ---------------------------------------------------------
+    // --- Handlers ----------------------------------------------------------------------------
     void ButtonOriginalClick();
     void ButtonExpConClick();
     void ButtonOpenFullClick();
@@ -122,7 +122,7 @@ public:
     // --- Steganography: shows the private key that belongs to the typed public key ---------
     void ButtonShowPrivateClick();
 
-    // --- Controls, named as designed ---------------------------------------------------------
+    // --- Controls ----------------------------------------------------------------------------
     QWidget* Panel1 = nullptr;       ///< start panel
     QWidget* Panel2 = nullptr;       ///< image panel
     QWidget* PanelControl = nullptr; ///< control panel

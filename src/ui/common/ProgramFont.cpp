@@ -6,7 +6,8 @@ namespace qv {
 
 QFont ProgramFont(int pixels, bool bold) {
     QFont font;
-    // Tahoma is the designed face; where it is missing the closest sans serif stands in.
+    // The fixed control sizes were laid out for Tahoma; where it is missing the closest sans serif
+    // stands in.
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
     font.setPixelSize(pixels);

@@ -146,7 +146,7 @@ void TDesktopServices::OpenInPaintProgram(const QString& bitmapFile) {
 }
 
 void TDesktopServices::Wait(int milliseconds) {
-    // Let other windows repaint while we wait, as the design's pauses intend.
+    // The pauses are there so that other windows repaint: events keep flowing while we wait.
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds) {
