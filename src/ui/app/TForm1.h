@@ -67,8 +67,6 @@ public:
 
     // --- The image document (the picture goes through these) -------------------------------
     /// A new picture comes in: current and original image, hint, "Original Image" hidden.
-    /// `sizeToCapture`: the captures set Image1 to the capture's size (load and paste let it
-    /// size itself; the result is the same picture size).
     void InstallNewImage(const TBitmap& image);
     /// A processing command's result: current image replaced, "Original Image" shown.
     void ReplaceCurrentImage(TBitmap image);
