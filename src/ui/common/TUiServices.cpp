@@ -21,7 +21,7 @@ QStringList QtFilters(const QString& designFilter) {
         QString text = parts[i];
         const QString patterns = QString(parts[i + 1]).replace(';', ' ');
         // Qt takes the patterns from the last parentheses of the text: make them the real ones.
-        const int open = text.lastIndexOf('(');
+        const qsizetype open = text.lastIndexOf('(');
         if (open >= 0) {
             text = text.left(open).trimmed();
         }
