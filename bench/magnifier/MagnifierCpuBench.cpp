@@ -102,6 +102,7 @@ bool WaitForWindow(const std::string& title) {
 
 pid_t Spawn(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

@@ -168,6 +168,7 @@ const TFiles& Files() {
 /// system), or a negative value when it failed.
 double Run(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

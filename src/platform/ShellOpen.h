@@ -27,7 +27,8 @@ void OpenFolderAndSelect(const std::string& file);
 void OpenInPaintProgram(const std::string& bitmapFile);
 
 /// Whether "Edit or Print" hands its bitmap to the paint program (Linux, where the association
-/// for bitmaps is usually a viewer) rather than to the shell's "open" (Windows, as designed).
+/// for bitmaps is usually a viewer) rather than to the shell's "open" (Windows, where the user's
+/// own association for bitmaps decides).
 bool EditOrPrintOpensPaintProgram();
 
 } // namespace qv::platform

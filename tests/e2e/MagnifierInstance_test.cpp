@@ -54,7 +54,7 @@ TEST(MagnifierInstance, SecondStartRaisesTheRunningMagnifierAndEnds) {
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // "Exit" ends the program: pointer onto the window (the controls come up), then the button
-    // at its designed place (no window manager, so the client area starts at (10, 510)).
+    // at its fixed place (no window manager, so the client area starts at (10, 510)).
     cover.hide();
     const QPoint exitButton(10 + 241 + 37, 510 + 106 + 13);
     // The first clicks may land on the view while the controls come up within a tick.

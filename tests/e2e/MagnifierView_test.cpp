@@ -86,7 +86,7 @@ TEST_F(MagnifierView, ShowsTheEnlargedBlockAroundThePointerAtZoomTwoAndSixteen) 
         int Dy;
     };
     struct TPointer {
-        const char* Name;
+        const char* Name = nullptr;
         QPoint At;
     };
     const TZoom zooms[] = {{1, "2 x", 81, 64}, {8, "16 x", 10, 8}};

@@ -60,8 +60,8 @@ protected:
 };
 
 TEST_F(TerminationWithModalE2eTest, SigtermClosesEveryWindowAndSavesTheSettings) {
-    // Client positions from the designed layout: "- Start -" on the start panel, "»" below it,
-    // "&About..." and "Apply Effect" of the full window.
+    // Client positions from the window's fixed layout: "- Start -" on the start panel, "»" below
+    // it, "&About..." and "Apply Effect" of the full window.
     const struct {
         const char* Modal;
         QString Title;

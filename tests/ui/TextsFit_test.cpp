@@ -1,6 +1,6 @@
 // Every window and dialog of the program, opened with a large desktop font in force: each
 // label, button, check box and radio button shows its whole text inside its control at the font
-// it uses. Fixed-size designed windows clip their texts when they follow the desktop's font.
+// it uses. Fixed-size windows clip their texts when they follow the desktop's font.
 #include "FakeServices.h"
 #include "core/app/TSettings.h"
 #include "support/TestSupport.h"
@@ -111,7 +111,7 @@ std::optional<TTextRoom> RoomOfGroupTitle(const QGroupBox& group) {
     return TTextRoom{InkOf(group.font(), title), group.size() - QSize(16, 0)};
 }
 
-/// The parts Qt builds inside its compound controls carry no designed text.
+/// The parts Qt builds inside its compound controls carry no text of ours.
 bool InsideCompoundControl(const QWidget& widget) {
     for (const QWidget* parent = widget.parentWidget(); parent != nullptr;
          parent = parent->parentWidget()) {

@@ -18,7 +18,7 @@ public:
     static constexpr const char* DesignedCaption = " Quorvane   version 5.0.3";
     static constexpr const char* CollapsedCaption = "QVN";
 
-    /// Designed state: full caption, every panel visible, canvas contracted.
+    /// The full window: full caption, every panel visible, canvas contracted.
     TMainWindowLayout() = default;
 
     /// Start-up: keep the caption as FullCaption, show "QVN", hide the image and control panels,

@@ -53,7 +53,7 @@ TMagnifierRect MagnifierSourceRect(int pointerX, int pointerY, TMagnifierHalfSiz
                                    const TMagnifierRect& bounds);
 
 /// Where the source block is kept, in device pixels, for a pointer at device position
-/// `pointer`: on a desktop of one monitor (0, 0)-(its width, height) as designed; with several,
+/// `pointer`: on a desktop of one monitor (0, 0)-(its width, height); with several,
 /// the monitor under the pointer, so every monitor can be magnified and the view never mixes two.
 TMagnifierRect MagnifierBounds(const TDesktopLayout& desktop, TDesktopPoint pointer);
 

@@ -31,7 +31,7 @@ struct TSizeLimits {
 inline constexpr TSizeLimits SniperLimits{84, 72};
 inline constexpr TSizeLimits IconSniperLimits{20, 20, 80, 80};
 
-/// The number a size field holds. An empty field stands for the designed value `emptyValue`;
+/// The number a size field holds. An empty field stands for the default value `emptyValue`;
 /// any other text is converted as the platform's integer conversion does (EConvertError when it
 /// is not a number).
 std::int32_t SniperFieldValue(std::string_view text, std::int32_t emptyValue);

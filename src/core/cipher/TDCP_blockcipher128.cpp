@@ -108,7 +108,7 @@ void TDCP_blockcipher128::DecryptCBC(const void* Indata, void* Outdata, std::siz
     // Blocks are decrypted in batches so a cipher can work on several at once;
     // the ciphertext is copied first because Outdata may be Indata.
     constexpr std::size_t kBatch = 16;
-    std::array<std::uint8_t, kBatch * kBlock> cipherText;
+    std::array<std::uint8_t, kBatch * kBlock> cipherText{};
     for (std::size_t left = Size / kBlock; left > 0;) {
         const std::size_t count = std::min(left, kBatch);
         std::memcpy(cipherText.data(), in, count * kBlock);

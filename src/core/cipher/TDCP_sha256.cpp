@@ -167,7 +167,7 @@ bool TDCP_sha256::ShaNiAvailable() noexcept {
 }
 
 TDCP_sha256::~TDCP_sha256() {
-    Burn();
+    TDCP_sha256::Burn(); // this class's own: a derived part is already gone
 }
 
 void TDCP_sha256::Compress(const std::uint8_t* Blocks, std::size_t Count) {

@@ -27,7 +27,7 @@ struct TEffectObserver {
 
 /// One row of the effect list.
 struct TEffectEntry {
-    std::string_view Label;   ///< the row text as designed ("Sepia", "FarmVille")
+    std::string_view Label;   ///< the row text ("Sepia", "FarmVille")
     std::string_view CliName; ///< the name quorvane-cli's effect command takes
     /// The setting that feeds the amount and is shown after the label, or null.
     std::int32_t TSettings::*Amount;

@@ -142,7 +142,8 @@ const TFastLum& TFastLum::Instance() {
 }
 
 TFastLum::TFastLum()
-    : fBelow{} {
+    : fBelowWide{}
+    , fBelow{} {
     for (int red = 0; red < 256; ++red) {
         for (int green = 0; green < 256; ++green) {
             // 1145 B = -(2989 R + 5866 G) mod 10000 has at most one solution below 256.

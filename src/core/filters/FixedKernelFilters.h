@@ -36,7 +36,7 @@ protected:
 };
 
 #define QV_FIXED_KERNEL_FILTER(Name)                                                               \
-    class Name : public TFixedKernelFilter {                                                       \
+    class Name final : public TFixedKernelFilter {                                                 \
     public:                                                                                        \
         QV_FILTER_CLASS(Name)                                                                      \
         explicit Name(TPersistent* AOwner = nullptr)                                               \

@@ -19,7 +19,7 @@ void ComputeGaussianTable(float r, TGaussianTable& table) {
             // single.
             const auto value = static_cast<float>(
                 std::exp(static_cast<long double>(j * j + i * i) / static_cast<long double>(a)));
-            table.G[static_cast<std::size_t>(i + half)][static_cast<std::size_t>(j + half)] = value;
+            table.G[TGaussianTable::Index(i)][TGaussianTable::Index(j)] = value;
             sum += value;
         }
     }
@@ -42,8 +42,7 @@ void ComputeGaussianTable(float r, TGaussianTable& table) {
     }
     for (int i = -q; i <= q; ++i) {
         for (int j = -q; j <= q; ++j) {
-            table.G[static_cast<std::size_t>(i + half)][static_cast<std::size_t>(j + half)] /=
-                cropped;
+            table.G[TGaussianTable::Index(i)][TGaussianTable::Index(j)] /= cropped;
         }
     }
     table.q = q;

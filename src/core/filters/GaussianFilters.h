@@ -15,9 +15,12 @@ struct TGaussianTable {
     static constexpr int Half = 50;
     std::array<std::array<float, 2 * Half + 1>, 2 * Half + 1> G{};
     int q = 1;
-    [[nodiscard]] float At(int i, int j) const {
-        return G[static_cast<std::size_t>(i + Half)][static_cast<std::size_t>(j + Half)];
+    /// The array index of the coordinate `k` (-Half..Half).
+    [[nodiscard]] static constexpr std::size_t Index(int k) {
+        const int index = k + Half;
+        return static_cast<std::size_t>(index);
     }
+    [[nodiscard]] float At(int i, int j) const { return G[Index(i)][Index(j)]; }
 };
 
 /// Builds the table for radius r in single precision, cropped where the tail

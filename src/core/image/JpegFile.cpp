@@ -21,8 +21,8 @@ constexpr std::uint64_t MaxPixels = 1u << 28;
 // libjpeg reports errors through error_exit, which must not return: it jumps back to the
 // function that armed the jump buffer. Those functions keep only trivially destructible locals.
 struct TJpegError {
-    jpeg_error_mgr Manager;
-    std::jmp_buf Jump;
+    jpeg_error_mgr Manager{};
+    std::jmp_buf Jump{};
     char Message[JMSG_LENGTH_MAX] = {};
 };
 

@@ -198,7 +198,7 @@ TPortalAnswer TDesktopPortal::Request(const std::string& interface, const std::s
     }
 
     std::string handle;
-    const TPortalAnswer sent = Call(
+    TPortalAnswer sent = Call(
         kPortalPath, interface, method,
         [&](sd_bus_message* call) {
             int r = appendArguments ? appendArguments(call) : 0;

@@ -97,7 +97,7 @@ TGroup ReadGroup(const fs::path& file, const std::string& group) {
         }
         const std::size_t equals = line.find('=');
         if (inside && equals != std::string::npos) {
-            auto trim = [](std::string text) {
+            auto trim = [](const std::string& text) {
                 const auto first = text.find_first_not_of(" \t");
                 const auto last = text.find_last_not_of(" \t");
                 return first == std::string::npos ? std::string()

@@ -22,6 +22,7 @@ namespace {
 // is adopted by init and never becomes a zombie of ours, and we never wait for it.
 bool SpawnDetached(const std::vector<std::string>& argv, bool searchPath) {
     std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
     for (const auto& argument : argv) {
         pointers.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -58,6 +59,7 @@ bool SpawnWithFallback(const std::vector<std::string>& first,
     // Everything the child needs is prepared before fork: it only spawns and waits.
     auto pointersOf = [](const std::vector<std::string>& argv) {
         std::vector<char*> pointers;
+        pointers.reserve(argv.size() + 1);
         for (const auto& argument : argv) {
             pointers.push_back(const_cast<char*>(argument.c_str()));
         }

@@ -65,6 +65,11 @@ std::string RuntimeFolder() {
     return folder;
 }
 
+// The lock of instance slot `slot`; `stem` is the runtime folder and the path's hash.
+std::string LockPath(const std::string& stem, int slot) {
+    return stem + "-" + std::to_string(slot) + ".lock";
+}
+
 sockaddr_un SocketAddress(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -154,17 +159,17 @@ std::string ExecutablePath() {
 bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std::string& key) {
     TGuardState& state = State();
     const std::string name = Hash(key.empty() ? ExecutablePath() : key);
-    const std::string folder = RuntimeFolder();
+    const std::string stem = RuntimeFolder() + "/instance-" + name;
+    const std::string socketPath = stem + ".sock";
     for (int slot = 0; slot < maxInstances; ++slot) {
-        const std::string lockPath =
-            folder + "/instance-" + name + "-" + std::to_string(slot) + ".lock";
+        const std::string lockPath = LockPath(stem, slot);
         const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
             throw Exception("Cannot open " + lockPath + ": " + std::strerror(errno));
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             state.LockFd = fd;
-            state.SocketPath = folder + "/instance-" + name + ".sock";
+            state.SocketPath = socketPath;
             Listen(state);
             SetInstanceWindow(appWindow);
             return false;
@@ -172,7 +177,7 @@ bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std:
         close(fd);
     }
     // Every place is taken: ask the running instance to come forward and end this start.
-    SendLine(folder + "/instance-" + name + ".sock", "activate");
+    SendLine(socketPath, "activate");
     return true;
 }
 

@@ -8,6 +8,16 @@
 
 #include <exception>
 
+namespace {
+
+// The magnifier is a program of its own that the main program only starts, so it presents itself
+// under its own name rather than as Quorvane: "Lookwell" titles its start-failure box and is its
+// window class on X11, by which desktops group and tell apart the two programs' windows. The
+// file keeps the name peerglass, which the main program looks for in its folder.
+const QString ApplicationName = QStringLiteral("Lookwell");
+
+} // namespace
+
 int main(int argc, char** argv) {
     try {
         // A second start from the same path brings the running magnifier forward and ends.
@@ -15,11 +25,10 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& error) {
-        return qv::ReportStartFailure(argc, argv, QStringLiteral("Lookwell"),
-                                      QString::fromUtf8(error.what()));
+        return qv::ReportStartFailure(argc, argv, ApplicationName, QString::fromUtf8(error.what()));
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lookwell"));
+    QApplication::setApplicationName(ApplicationName);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvane/quorvane.png")));
 
     peerglass::TForm1 form;

@@ -1,4 +1,4 @@
-// The main window: construction in the designed order, layout states and closing.
+// The main window: construction, layout states and closing.
 #include "ui/app/TForm1.h"
 
 #include "core/app/Placeholder.h"
@@ -73,31 +73,27 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-    // 1. No general pseudo-random generator is seeded: the salt of hidden files comes from the
-    //    operating system's cryptographic source instead.
-    // 2. "Iconify" joins the system menu where the system menu is ours (Windows); elsewhere
-    //    it is offered as Ctrl+I and in the window's own context menu (contextMenuEvent).
+    // No pseudo-random generator is seeded: the salt of hidden files comes from the operating
+    // system's cryptographic source.
+    // "Iconify" joins the system menu where the system menu is ours (Windows); elsewhere it is
+    // offered as Ctrl+I and in the window's own context menu (contextMenuEvent).
     platform::AppendIconifyToSystemMenu(static_cast<platform::TWindowHandle>(winId()));
-    // 3. Stained-glass controls follow the check box.
     CheckBoxGlassClick();
-    // 4. Settings: beside the executable when its folder is writable, else in the user's
-    //    folder; the probe therefore runs here, and step 11 reports its result.
+    // The settings go beside the executable when its folder is writable, else into the user's
+    // folder. They load before anything that shows them (the hosting caption, the amounts in
+    // the effect rows).
     fLocations = ChooseFileLocations(fExecutable, fUserFolders);
     fSettings = LoadSettings(fLocations.SettingsSource);
-    // 5. Hosting link caption.
     LabelHosting->setText(QString::fromStdString(fSettings.URL_name));
-    // 6. The program folder.
     fProgramFolder = fExecutable.parent_path();
-    // 7. Effect list rows with their amounts.
     RelabelEffectList();
-    // 8. Notes clear-button counter.
     fClearCounter = 0;
-    // 9. "General" is the active page.
     PageControl1->setCurrentWidget(TabSheetGeneral);
-    // 10. Collapse to the start panel.
+    // The window starts collapsed to the start panel; the commands that need the rest expand it.
     fLayout.Collapse();
     RefreshFromState();
-    // 11. The warning, only when no folder takes the settings.
+    // The warning comes last, over the finished window, and only when no folder takes the
+    // settings.
     fFolderWritable = fLocations.SettingsWritable;
     if (!fFolderWritable) {
         fServices.ShowMessage(
@@ -212,7 +208,6 @@ void TForm1::BuildControlPanel() {
     TabSheetMore = new QWidget;
     PageControl1->addTab(TabSheetGeneral, QStringLiteral("General"));
     PageControl1->addTab(TabSheetMore, QStringLiteral("More"));
-    PageControl1->setCurrentWidget(TabSheetMore); // designed with "More" active
 
     ButtonSave = Place<QPushButton>(TabSheetGeneral, 6, 6, 125, 25);
     ButtonSave->setText(QStringLiteral("&Save..."));

@@ -67,8 +67,6 @@ public:
 
     // --- The image document (the picture goes through these) -------------------------------
     /// A new picture comes in: current and original image, hint, "Original Image" hidden.
-    /// `sizeToCapture`: the captures set Image1 to the capture's size (load and paste let it
-    /// size itself; the result is the same picture size).
     void InstallNewImage(const TBitmap& image);
     /// A processing command's result: current image replaced, "Original Image" shown. Returns
     /// the replaced picture, whose memory the caller may reuse.
@@ -79,7 +77,7 @@ public:
     /// Rewrites effect-list rows 0, 1, 6, 7, 8, 9 and 10 from the settings.
     void RelabelEffectList();
 
-    // --- Handlers, named as designed ---------------------------------------------------------
+    // --- Handlers ----------------------------------------------------------------------------
     void ButtonOriginalClick();
     void ButtonExpConClick();
     void ButtonOpenFullClick();
@@ -123,7 +121,7 @@ public:
     // --- Steganography: shows the private key that belongs to the typed public key ---------
     void ButtonShowPrivateClick();
 
-    // --- Controls, named as designed ---------------------------------------------------------
+    // --- Controls ----------------------------------------------------------------------------
     QWidget* Panel1 = nullptr;       ///< start panel
     QWidget* Panel2 = nullptr;       ///< image panel
     QWidget* PanelControl = nullptr; ///< control panel

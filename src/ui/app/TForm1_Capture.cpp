@@ -134,11 +134,8 @@ void TForm1::OpenIconSniper(int size) {
             window->SetHomeScreen(HomeScreen(*this));
             return window;
         },
-        [size](TicoFrmTranslucent& window) {
-            // N x N photograph pixels: height first, then width, as designed.
-            window.SetPictureSize(window.DeviceClientRect().width(), size);
-            window.SetPictureSize(size, size);
-        });
+        // N x N photograph pixels; the window is not shown yet, so one resize does it.
+        [size](TicoFrmTranslucent& window) { window.SetPictureSize(size, size); });
 }
 
 void TForm1::SB3232Click() {

@@ -118,7 +118,7 @@ void TForm1::FormKeyDown(int key) {
             IconifyToTray();
             break;
         case Qt::Key_S:
-            // Beyond the design: Ctrl+S saves, as users expect.
+            // Ctrl+S saves, as users expect of any program that holds a picture.
             ButtonSaveClick();
             break;
         default:

@@ -107,7 +107,7 @@ void TForm1::SpeedButtonPicClick() {
 void TForm1::ButtonClearClick() {
     Memo1->clear();
     fClearCounter = (fClearCounter + 1) % 4;
-    // Club, diamond, heart, spade: the order of the card suits in the design's symbol font.
+    // Club, diamond, heart, spade: the suits in the order of their codes in the Symbol font.
     static const char16_t suits[] = {0x2663, 0x2666, 0x2665, 0x2660};
     ButtonClear->setText(QString(QChar(suits[fClearCounter])));
 }

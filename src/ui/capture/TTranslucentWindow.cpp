@@ -26,8 +26,8 @@ namespace {
 /// Light green, the window's colour until the first photograph (TColor 14483420).
 const QColor BackgroundColour(220, 255, 220);
 
-/// The designed pause before a photograph, which also bounds the usual wait for the window to
-/// leave the screen.
+/// The pause before a photograph that lets the windows beneath repaint; it also bounds the usual
+/// wait for the window to leave the screen.
 constexpr int RepaintMilliseconds = 80;
 /// How often and how long at most to ask whether the hidden window has left the screen.
 constexpr int OffScreenPollMilliseconds = 5;
@@ -335,7 +335,7 @@ void TTranslucentWindow::ReturnToScreen() {
 }
 
 void TTranslucentWindow::WaitUntilOffScreen(const QWidget& hidden) {
-    // The designed 80 ms let the windows beneath repaint. Where a window manager or compositor
+    // The 80 ms pause lets the windows beneath repaint. Where a window manager or compositor
     // is slower, the photograph waits until the window is really unmapped and, where a
     // compositor draws, for its next frame, so the window's own ghost is never photographed.
     int waited = 0;

@@ -154,7 +154,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-    // Unit-level state of the design, one copy per window.
+    // What the drawing routines share: the background picture, the tint and the frame offsets.
     TBitmap BackBitmap;
     std::uint8_t TintRed = 0;
     std::uint8_t TintGreen = 0;

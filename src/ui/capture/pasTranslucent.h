@@ -27,7 +27,7 @@ class TfrmTranslucent : public TTranslucentWindow {
     Q_OBJECT
 public:
     /// Creates the sniper from the start panel's values. Throws EConvertError when a size field
-    /// holds text that is not a number (an empty field stands for the designed size).
+    /// holds text that is not a number (an empty field stands for the default size).
     TfrmTranslucent(const TSniperSettings& settings, IUiServices& services, TGrabFunction grab,
                     TCaptureFunction capture, QWidget* parent = nullptr);
 

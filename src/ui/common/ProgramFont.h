@@ -1,6 +1,5 @@
-// The program's fonts: every window of the program uses them, whatever the desktop's font is, so
-// the texts of the designed fixed-size windows fit their controls. Sizes are in pixels, as the
-// design gives them.
+// The program's font: every window of the program uses it, whatever the desktop's font is, so
+// the texts of the fixed-size windows fit their controls.
 #pragma once
 
 #include <QFont>
@@ -8,14 +7,15 @@
 
 namespace qv {
 
-/// The first of `families` that is installed, at `pixels` pixels; the first is the designed face,
-/// the others stand in where it is missing.
+/// The first of `families` that is installed, at `pixels` pixels; the first is the face the
+/// windows were laid out for, the others stand in where it is missing.
 QFont PixelFont(const QStringList& families, int pixels, bool bold = false);
 
-/// The designed sans-serif `family` at `pixels` pixels, or the closest sans serif.
+/// The sans-serif `family` at `pixels` pixels, or the closest sans serif.
 QFont SansFont(const QString& family, int pixels, bool bold = false);
 
-/// "Tahoma" at `pixels` pixels (11 as designed), or the closest sans serif where it is missing.
+/// "Tahoma" at `pixels` pixels (11 is 8 points at 96 dots per inch, the size the windows were
+/// laid out for), or the closest sans serif where it is missing.
 QFont ProgramFont(int pixels = 11, bool bold = false);
 
 } // namespace qv

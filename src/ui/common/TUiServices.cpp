@@ -22,7 +22,7 @@ QStringList QtFilters(const QString& designFilter) {
         QString text = parts[i];
         const QString patterns = QString(parts[i + 1]).replace(';', ' ');
         // Qt takes the patterns from the last parentheses of the text: make them the real ones.
-        const int open = text.lastIndexOf('(');
+        const qsizetype open = text.lastIndexOf('(');
         if (open >= 0) {
             text = text.left(open).trimmed();
         }
@@ -156,7 +156,7 @@ void TDesktopServices::OpenInPaintProgram(const QString& bitmapFile) {
 }
 
 void TDesktopServices::Wait(int milliseconds) {
-    // Let other windows repaint while we wait, as the design's pauses intend.
+    // The pauses are there so that other windows repaint: events keep flowing while we wait.
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds) {

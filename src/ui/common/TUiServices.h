@@ -24,7 +24,7 @@ enum class TMessageKind {
     Error,
 };
 
-/// A file dialog as the design describes it; Filter uses the "Text|*.a;*.b|..." form.
+/// What a file dialog shows and offers; Filter uses the "Text|*.a;*.b|..." form.
 struct TFileDialogSpec {
     QString Title;
     QString Filter;
@@ -38,7 +38,7 @@ struct TFileDialogSpec {
 
 struct TSaveChoice {
     QString Path;
-    int FilterIndex = 1; ///< 1-based, as the design counts filters
+    int FilterIndex = 1; ///< 1-based: 1 is the first "Text|pattern" pair of Filter
 };
 
 class IUiServices {
@@ -65,7 +65,7 @@ public:
     virtual void StartProgram(const QString& program, const QStringList& arguments) = 0;
     virtual void OpenFolderAndSelect(const QString& file) = 0;
     virtual void OpenInPaintProgram(const QString& bitmapFile) = 0;
-    /// Blocks for `milliseconds` while the screen repaints (the design's short waits).
+    /// Blocks for `milliseconds` while the screen repaints (the short pauses before a photograph).
     virtual void Wait(int milliseconds) = 0;
 };
 

@@ -71,7 +71,7 @@ TFormOilPainting::~TFormOilPainting() = default;
 void TFormOilPainting::BuildControls() {
     setWindowTitle(QStringLiteral("Oil Painting Lab"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(ProgramFont()); // Tahoma 8 pt: 11 pixels at the designed 96 dots per inch
+    setFont(ProgramFont()); // Tahoma 8 pt: 11 pixels at 96 dots per inch
     setFixedSize(ClientWidth, ClientHeight);
     CentreOnScreenOf(*this, parentWidget());
 
@@ -87,7 +87,7 @@ void TFormOilPainting::BuildControls() {
     GroupBox2 = PlaceGroup(this, " Posterize ", 266);
     Label2 = Place<QLabel>(GroupBox2, 17, 23, 40, 16);
     Label2->setText(QStringLiteral("Amount"));
-    Label2->adjustSize(); // wider faces than the designed one still show the whole word
+    Label2->adjustSize(); // faces wider than Tahoma still show the whole word
     // A typed amount is pulled to the nearest of 10..75 when read, as the settings dialog does.
     SpinEdit2 = new TRangeSpinEdit(10, 75, GroupBox2);
     SpinEdit2->setGeometry(60, 20, 42, 22);
@@ -109,7 +109,7 @@ void TFormOilPainting::BuildControls() {
     linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
     Label1->setPalette(linkPalette);
 
-    // The working image sits at its designed place, at its own size; a larger one scrolls.
+    // The working image sits at its fixed place, at its own size; a larger one scrolls.
     ScrollBoxImage = Place<QScrollArea>(this, ImageLeft, ImageTop, ClientWidth - ImageLeft - 8,
                                         ClientHeight - StripHeight - ImageTop - 8);
     ScrollBoxImage->setFrameShape(QFrame::NoFrame);

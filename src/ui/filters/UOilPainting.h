@@ -42,7 +42,7 @@ public:
     /// The memory 1..3, empty until stored.
     [[nodiscard]] const std::optional<TBitmap>& Memory(int index) const;
 
-    // --- Handlers, named as designed ---------------------------------------------------------
+    // --- Handlers ----------------------------------------------------------------------------
     void ButtonSmoothConeBlurClick();
     void ButtonPyramidalBlurClick();
     void ButtonEmbossClick();
@@ -57,7 +57,7 @@ public:
     void BitBtn1Click();
     void Label1Click();
 
-    // --- Controls, named as designed ---------------------------------------------------------
+    // --- Controls ----------------------------------------------------------------------------
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* ButtonSmoothConeBlur = nullptr;
     QPushButton* ButtonPyramidalBlur = nullptr;
@@ -84,7 +84,7 @@ public:
     /// The working image, shown at its own size.
     TImageView* ImageOilPainting = nullptr;
 
-    // --- Components, named as designed -------------------------------------------------------
+    // --- Components --------------------------------------------------------------------------
     TImageWork ImageWork1; ///< "Smooth Cone"
     TImageWork ImageWork2; ///< "Smooth Pyramidal"
     TImageWork ImageWork3; ///< "Emboss Color"

@@ -19,7 +19,7 @@ namespace peerglass {
 
 namespace {
 
-// Designed window: client size, opening position and the outer size limits.
+// The window's fixed layout: client size, opening position and the outer size limits.
 constexpr int DesignClientWidth = 324;
 constexpr int DesignClientHeight = 257;
 constexpr QPoint DesignPosition(10, 510);
@@ -326,7 +326,7 @@ void TForm1::SliderChange() {
 }
 
 void TForm1::WMGetMinMaxInfo() {
-    // Qt limits the client area; the design limits the outer window, frame included.
+    // Qt limits the client area; these limits are meant for the outer window, frame included.
     const QSize frame = frameGeometry().size() - size();
     setMinimumSize(MinTrackSize - frame);
     setMaximumSize(MaxTrackSize - frame);

@@ -69,7 +69,7 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    // Designed controls.
+    // Controls.
     TMagnifierImage* Image1;
     QFrame* Panel1;
     QGroupBox* GroupBox1;

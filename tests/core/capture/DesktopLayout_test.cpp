@@ -112,7 +112,7 @@ TEST(TMonitor, TypedDeviceSizesBecomeTheClosestLogicalSize) {
 }
 
 TEST(MagnifierBounds, OneScreenKeepsTheDesignedRuleSeveralUseTheMonitorUnderThePointer) {
-    // One monitor not at the origin still clamps to (0, 0)-(its size), as designed.
+    // One monitor not at the origin still clamps to (0, 0)-(its size).
     const TDesktopLayout single({{{100, 50, 800, 600}, 1.0, true}});
     EXPECT_EQ(MagnifierBounds(single, {500, 300}), (TMagnifierRect{0, 0, 800, 600}));
     const TDesktopLayout desktop = MixedDesktop();

@@ -152,55 +152,69 @@ std::vector<TEffectCase> EffectCases() {
     const TColorBytes dark{1, 2, 3};
     std::vector<TEffectCase> cases = {
         {"Sepia20", [](TBitmap& b) { Sepia(b, 20); },
-         [](TBitmap b) { return PerPixel(b, [](TPixel p) { return RefSepia(p, 20); }); }},
+         [](TBitmap b) {
+             return PerPixel(std::move(b), [](TPixel p) { return RefSepia(p, 20); });
+         }},
         {"Sepia200", [](TBitmap& b) { Sepia(b, 200); },
-         [](TBitmap b) { return PerPixel(b, [](TPixel p) { return RefSepia(p, 200); }); }},
+         [](TBitmap b) {
+             return PerPixel(std::move(b), [](TPixel p) { return RefSepia(p, 200); });
+         }},
         {"PurpleHaze37", [](TBitmap& b) { PurpleHaze(b, 37); },
-         [](TBitmap b) { return PerPixel(b, [](TPixel p) { return RefPurple(p, 37); }); }},
-        {"Flaxen", [](TBitmap& b) { Flaxen(b); }, [](TBitmap b) { return PerPixel(b, RefFlaxen); }},
+         [](TBitmap b) {
+             return PerPixel(std::move(b), [](TPixel p) { return RefPurple(p, 37); });
+         }},
+        {"Flaxen", [](TBitmap& b) { Flaxen(b); },
+         [](TBitmap b) { return PerPixel(std::move(b), RefFlaxen); }},
         {"GrayScaleAvg", [](TBitmap& b) { GrayScaleAvg(b); },
          [](TBitmap b) {
-             return PerPixel(b, [](TPixel p) {
+             return PerPixel(std::move(b), [](TPixel p) {
                  const int y = (p.R + p.G + p.B) / 3;
                  return TPixel{y, y, y};
              });
          }},
         {"GrayScaleAdv", [](TBitmap& b) { GrayScaleAdv(b); },
          [](TBitmap b) {
-             return PerPixel(b, [](TPixel p) {
+             return PerPixel(std::move(b), [](TPixel p) {
                  const int y = RefLuma(p);
                  return TPixel{y, y, y};
              });
          }},
         {"Negative", [](TBitmap& b) { Negative(b); },
          [](TBitmap b) {
-             return PerPixel(b, [](TPixel p) { return TPixel{255 - p.B, 255 - p.G, 255 - p.R}; });
+             return PerPixel(std::move(b), [](TPixel p) {
+                 return TPixel{255 - p.B, 255 - p.G, 255 - p.R};
+             });
          }},
         {"Solarize", [](TBitmap& b) { Solarize(b, 100); },
-         [](TBitmap b) { return PerPixel(b, [](TPixel p) { return RefSolarize(p, 100); }); }},
+         [](TBitmap b) {
+             return PerPixel(std::move(b), [](TPixel p) { return RefSolarize(p, 100); });
+         }},
         {"Threshold", [=](TBitmap& b) { Threshold(b, 120, light, dark); },
          [=](TBitmap b) {
-             return PerPixel(b, [=](TPixel p) {
+             return PerPixel(std::move(b), [=](TPixel p) {
                  const TColorBytes& c = RefLuma(p) > 120 ? light : dark;
                  return TPixel{c.Blue, c.Green, c.Red};
              });
          }},
-        {"Relief80", [](TBitmap& b) { Relief(b, 80); }, [](TBitmap b) { return RefRelief(b, 80); }},
+        {"Relief80", [](TBitmap& b) { Relief(b, 80); },
+         [](TBitmap b) { return RefRelief(std::move(b), 80); }},
         {"ReliefNegative", [](TBitmap& b) { Relief(b, -30); },
-         [](TBitmap b) { return RefRelief(b, -30); }},
-        {"Emboss0", [](TBitmap& b) { Emboss(b, 0); }, [](TBitmap b) { return RefEmboss(b, 0); }},
-        {"Emboss5", [](TBitmap& b) { Emboss(b, 5); }, [](TBitmap b) { return RefEmboss(b, 5); }},
+         [](TBitmap b) { return RefRelief(std::move(b), -30); }},
+        {"Emboss0", [](TBitmap& b) { Emboss(b, 0); },
+         [](TBitmap b) { return RefEmboss(std::move(b), 0); }},
+        {"Emboss5", [](TBitmap& b) { Emboss(b, 5); },
+         [](TBitmap b) { return RefEmboss(std::move(b), 5); }},
         {"Emboss300", [](TBitmap& b) { Emboss(b, 300); },
-         [](TBitmap b) { return RefEmboss(b, 300); }},
+         [](TBitmap b) { return RefEmboss(std::move(b), 300); }},
         {"PaletteMap", [](TBitmap& b) { PaletteMap(b); },
-         [](TBitmap b) { return PerPixel(b, RefPalette); }},
+         [](TBitmap b) { return PerPixel(std::move(b), RefPalette); }},
         {"Gold", [](TBitmap& b) { Gold(b); }, RefGold},
     };
     for (const int step : {1, 3, 10, 25, 75, -10, 255, 256, 511, 2147483647, -2147483647 - 1}) {
         cases.push_back(
             {"Posterize" + std::to_string(step), [step](TBitmap& b) { Posterize(b, step); },
              [step](TBitmap b) {
-                 return PerPixel(b, [step](TPixel p) {
+                 return PerPixel(std::move(b), [step](TPixel p) {
                      return TPixel{RefPosterizeByte(p.B, step), RefPosterizeByte(p.G, step),
                                    RefPosterizeByte(p.R, step)};
                  });

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunProcess;
 
-class StegCli : public testing::Test {
+class HidingCommands : public testing::Test {
 protected:
     void SetUp() override {
         WriteFileAtomically(cover, WriteBmp(test::RandomBitmap(64, 48, pf24bit, 1)));
@@ -35,7 +35,7 @@ protected:
     std::string secretText = "the treasure lies under the old oak\n";
 };
 
-TEST_F(StegCli, HideAndRevealRoundTrip) {
+TEST_F(HidingCommands, HideAndRevealRoundTrip) {
     const auto hidden = RunProcess(QV_CLI, {"hide", "--bits", "4", secret, cover, stego});
     ASSERT_EQ(hidden.ExitCode, 0) << hidden.Err;
     const auto revealed = RunProcess(QV_CLI, {"reveal", stego, back});
@@ -43,7 +43,7 @@ TEST_F(StegCli, HideAndRevealRoundTrip) {
     EXPECT_EQ(Text(back), secretText);
 }
 
-TEST_F(StegCli, RevealOfACleanBitmapFailsWithTheMessage) {
+TEST_F(HidingCommands, RevealOfACleanBitmapFailsWithTheMessage) {
     // The random cover has some header value; whatever it is, no output may appear.
     const auto revealed = RunProcess(QV_CLI, {"reveal", cover, back});
     EXPECT_EQ(revealed.ExitCode, 1);
@@ -54,7 +54,7 @@ TEST_F(StegCli, RevealOfACleanBitmapFailsWithTheMessage) {
     EXPECT_FALSE(fs::exists(back));
 }
 
-TEST_F(StegCli, EncodeAndDecodeWithKeysFromEverySource) {
+TEST_F(HidingCommands, EncodeAndDecodeWithKeysFromEverySource) {
     WriteFileAtomically(folder.File("public.key"),
                         std::vector<std::uint8_t>{'s', 'e', 'c', 'r', 'e', 't', '!', '\n'});
     const auto encoded = RunProcess(QV_CLI, {"encode", "--key-file", folder.File("public.key"),
@@ -79,7 +79,7 @@ TEST_F(StegCli, EncodeAndDecodeWithKeysFromEverySource) {
     EXPECT_EQ(Text(back), secretText);
 }
 
-TEST_F(StegCli, FailuresAndUsageErrors) {
+TEST_F(HidingCommands, FailuresAndUsageErrors) {
     struct TCase {
         const char* Name;
         std::vector<std::string> Arguments;
@@ -115,7 +115,7 @@ TEST_F(StegCli, FailuresAndUsageErrors) {
     }
 }
 
-TEST_F(StegCli, HelpWarnsThatCommandLineKeysAreVisible) {
+TEST_F(HidingCommands, HelpWarnsThatCommandLineKeysAreVisible) {
     const auto help = RunProcess(QV_CLI, {"--help"});
     EXPECT_NE(help.Out.find("visible to other users"), std::string::npos) << help.Out;
 }

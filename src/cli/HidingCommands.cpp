@@ -1,6 +1,5 @@
-// quorvane-cli hide, reveal, encode, decode and private-key: the steganography commands.
-#include "core/steg/StegCommands.h"
-
+// quorvane-cli hide, reveal, encode, decode and private-key: the commands that hide a file in a
+// picture and take it out again, with or without encryption.
 #include "CliArguments.h"
 #include "CliCommand.h"
 #include "CliPictures.h"
@@ -8,6 +7,7 @@
 #include "core/base/FileIO.h"
 #include "core/base/SecureWipe.h"
 #include "core/base/Utf16.h"
+#include "core/steg/StegCommands.h"
 #include "core/steg/StegPayload.h"
 #include "core/steg/UStegProcess.h"
 
