@@ -124,8 +124,8 @@ TEST_F(CaptureE2eTest, KeyboardMovedSniperPhotographsAgainAfterTheKeysSettle) {
         EXPECT_EQ(sniper.geometry().top(), start.top() + 5);
         EXPECT_TRUE(sniper.imgRect->isHidden());
         // The photograph returns one to two seconds after the last key.
-        ASSERT_TRUE(e2e::WaitFor([&] { return sniper.HasPicture() && !sniper.imgRect->isHidden(); },
-                                 std::chrono::seconds(5)));
+        ASSERT_TRUE(
+            e2e::WaitFor([&] { return sniper.HasPicture() && !sniper.imgRect->isHidden(); }));
         client = sniper.ClientRectOnScreen();
         captured = sniper.Picture();
         EXPECT_EQ(sniper.Label2->text(), Text(client.width()) + " ");
