@@ -21,7 +21,7 @@ TEST(MagnifierSettings, TokenIsKeptBesideWhateverElseTheFileHolds) {
     const test::TTempFolder folder;
     const std::string file = folder.File("peerglass.ini");
     EXPECT_EQ(ReadScreenCastToken(file), "");
-    std::ofstream(file) << "; kept\r\n[Window]\r\nLeft=12\r\n";
+    std::ofstream(file, std::ios::binary) << "; kept\r\n[Window]\r\nLeft=12\r\n";
 
     ASSERT_TRUE(WriteScreenCastToken(file, "4a1f-token"));
     EXPECT_EQ(ReadScreenCastToken(file), "4a1f-token");
