@@ -274,7 +274,15 @@ TPipeWireStream::TPipeWireStream(int fd, std::uint32_t node, int maxFramesPerSec
         pw_thread_loop_unlock(s.Loop);
         return;
     }
+    // PipeWire's method macros are GNU statement expressions, which clang's pedantic mode reports.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
+#endif
     pw_core_add_listener(s.Core, &s.CoreListener, &coreEvents, &s);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     s.Stream = pw_stream_new(s.Core, "peerglass",
                              pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                                "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
