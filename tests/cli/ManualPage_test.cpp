@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,16 +13,64 @@
 namespace qv {
 namespace {
 
+// `text` with every `from` replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// `text` with each line break followed by blanks, and those blanks, read as one blank.
+std::string JoinLines(const std::string& text) {
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' || i + 1 == text.size() || text[i + 1] != ' ') {
+            joined += text[i];
+            continue;
+        }
+        joined += ' ';
+        while (i + 1 < text.size() && text[i + 1] == ' ') {
+            ++i;
+        }
+    }
+    return joined;
+}
+
 // The page as running text: lines joined by blanks, roff's "\-" read as "-".
 std::string PageText() {
     std::ifstream file(QV_MANUAL_PAGE);
     std::stringstream lines;
     lines << file.rdbuf();
-    std::string text = std::regex_replace(lines.str(), std::regex(R"(\\-)"), "-");
+    std::string text = ReplaceAll(lines.str(), "\\-", "-");
     for (char& c : text) {
         c = c == '\n' ? ' ' : c;
     }
     return text;
+}
+
+// The words of lowercase letters and inner hyphens in `text`, in order.
+std::vector<std::string> LowercaseNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::string word;
+    const auto flush = [&] {
+        while (!word.empty() && word.back() == '-') {
+            word.pop_back();
+        }
+        if (!word.empty()) {
+            names.push_back(word);
+        }
+        word.clear();
+    };
+    for (const char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c == '-' && !word.empty())) {
+            word += c;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return names;
 }
 
 TEST(ManualPage, NamesTheEffectsAndTheirDefaultsAsTheCommandDoes) {
@@ -31,21 +78,15 @@ TEST(ManualPage, NamesTheEffectsAndTheirDefaultsAsTheCommandDoes) {
     const std::string defaults =
         "defaults to the setting's default (" + EffectAmountDefaults() + ")";
     EXPECT_NE(page.find(defaults), std::string::npos) << defaults;
-    const std::string help =
-        std::regex_replace(test::RunProcess(QV_CLI, {"--help"}).Out, std::regex("\n +"), " ");
+    const std::string help = JoinLines(test::RunProcess(QV_CLI, {"--help"}).Out);
     EXPECT_NE(help.find(defaults), std::string::npos) << help;
 
     // ".BR sepia ", " purple-haze ... ", " farmville ." between "is one of" and AMOUNT.
     const auto from = page.find("is one of");
     const auto to = page.find(".I AMOUNT", from);
     ASSERT_NE(to, std::string::npos);
-    std::vector<std::string> named;
-    const std::regex name(R"(([a-z][a-z-]*[a-z]))");
-    std::string list = page.substr(from + 9, to - from - 9);
-    list = std::regex_replace(list, std::regex(R"(\.BR)"), " ");
-    for (std::sregex_iterator it(list.begin(), list.end(), name), end; it != end; ++it) {
-        named.push_back(it->str());
-    }
+    const std::vector<std::string> named =
+        LowercaseNames(ReplaceAll(page.substr(from + 9, to - from - 9), ".BR", " "));
     std::vector<std::string> expected;
     for (const TEffectEntry& entry : EffectEntries()) {
         expected.emplace_back(entry.CliName);
