@@ -15,11 +15,15 @@ namespace qv::platform {
 #if defined(__linux__)
 inline void AdviseLargePages(void* memory, std::size_t bytes) noexcept {
     constexpr std::uintptr_t page = 4096;
+    // The whole pages inside the block, found by offsets so no integer becomes a pointer.
     const auto start = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + bytes) & ~(page - 1);
-    if (end > begin) {
-        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    const std::uintptr_t lead = (page - start % page) % page;
+    if (bytes <= lead) {
+        return;
+    }
+    const std::uintptr_t length = (bytes - lead) & ~(page - 1);
+    if (length > 0) {
+        (void)madvise(static_cast<char*>(memory) + lead, length, MADV_HUGEPAGE);
     }
 }
 #endif

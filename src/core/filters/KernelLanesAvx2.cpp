@@ -22,7 +22,7 @@ TFusedPlan MakeFusedPlan(const TKernelSet& kernels, bool floatScale) {
     const int sign = !rms && kernels.ScaleFactor < 0 ? -1 : 1;
     for (int k = 0; k < kernels.Count; ++k) {
         std::int64_t magnitude = 0;
-        std::vector<TCellPair>& pairs = plan.Pairs[k];
+        std::vector<TCellPair>& pairs = plan.Pairs[static_cast<std::size_t>(k)];
         bool open = false;
         for (int r = 0; r < kernels.Height; ++r) {
             for (int c = 0; c < kernels.Width; ++c) {

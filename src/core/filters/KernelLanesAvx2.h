@@ -7,6 +7,7 @@
 
 #include "core/filters/KernelPasses.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct TCellPair {
 struct TFusedPlan {
     bool Usable = false;
     bool Rms = false; ///< two kernels merged by the root of the sum of squares
-    std::vector<TCellPair> Pairs[2];
+    std::array<std::vector<TCellPair>, 2> Pairs;
     int Scale = 1;                ///< the scale factor (Rms); 1 means no division
     std::uint16_t Reciprocal = 0; ///< one kernel: |scale| as a high multiplication ...
     int Shift = 0;                ///< ... and a shift; Reciprocal 0 and no shift: quotient 0

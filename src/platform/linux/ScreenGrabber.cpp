@@ -283,7 +283,7 @@ private:
             return false;
         }
         void* memory = shmat(id, nullptr, 0);
-        if (memory == reinterpret_cast<void*>(-1)) {
+        if (reinterpret_cast<std::intptr_t>(memory) == -1) { // shmat's failure value
             shmctl(id, IPC_RMID, nullptr);
             return false;
         }

@@ -4,6 +4,7 @@
 // server never reads a half-drawn picture and no round trip is spent per tick.
 #include "platform/ViewPresenter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -115,7 +116,7 @@ private:
             return false;
         }
         void* memory = shmat(id, nullptr, 0);
-        if (memory == reinterpret_cast<void*>(-1)) {
+        if (reinterpret_cast<std::intptr_t>(memory) == -1) { // shmat's failure value
             shmctl(id, IPC_RMID, nullptr);
             return false;
         }

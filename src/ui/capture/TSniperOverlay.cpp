@@ -41,7 +41,7 @@ void TOverlaySurface::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-TSniperOverlay::TSniperOverlay(QScreen* home, std::function<void()> closed) {
+TSniperOverlay::TSniperOverlay(QScreen* home, const std::function<void()>& closed) {
     const TDesktopLayout desktop = CurrentDesktop();
     if (home == nullptr) {
         home = QGuiApplication::primaryScreen();

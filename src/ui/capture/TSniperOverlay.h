@@ -39,7 +39,7 @@ class TSniperOverlay {
 public:
     /// Overlays for every monitor; `home`'s holds the frame. `closed` runs when the desktop
     /// closes an overlay.
-    TSniperOverlay(QScreen* home, std::function<void()> closed);
+    TSniperOverlay(QScreen* home, const std::function<void()>& closed);
     ~TSniperOverlay();
     TSniperOverlay(const TSniperOverlay&) = delete;
     TSniperOverlay& operator=(const TSniperOverlay&) = delete;

@@ -238,7 +238,8 @@ void TTranslucentWindow::LayoutClient() {
     FrameLeft = offsets.FrameLeft;
     FrameTop = offsets.FrameTop;
     if (fShaped) {
-        setMask(MovingShape());
+        // Never during construction: the window is shaped only once it moves.
+        setMask(MovingShape()); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall)
     }
 }
 
