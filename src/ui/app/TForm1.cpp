@@ -6,6 +6,7 @@
 #include "platform/WindowChrome.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/PathText.h"
 #include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/TImageView.h"
@@ -401,7 +402,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 QString TForm1::ProgramFile(const QString& name) const {
-    return QString::fromStdString((fProgramFolder / name.toStdString()).string());
+    return FromPath(fProgramFolder / ToPath(name));
 }
 
 } // namespace qv

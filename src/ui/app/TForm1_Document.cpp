@@ -7,6 +7,7 @@
 #include "ui/app/TFormPreview.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/PathText.h"
 #include "ui/common/TImageView.h"
 
 #include <QDragEnterEvent>
@@ -28,12 +29,6 @@ const char* const LoadFilter =
     "(*.bmp)|*.bmp";
 const char* const SaveFilter = "Joint Photographic Expert Group (*.jpg)|*.jpg|Portable Network "
                                "Graphics (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp";
-
-std::filesystem::path ToPath(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The main window's script commands: the script editor and the script runner.
 #include "core/effects/EffectScript.h"
 #include "ui/app/TForm1.h"
+#include "ui/common/PathText.h"
 #include "ui/common/TImageView.h"
 #include "ui/effects/USaveScript.h"
 
@@ -25,8 +26,7 @@ void TForm1::RunScript1Click() {
     if (!chosen) {
         return;
     }
-    const std::vector<std::string> lines =
-        ReadScriptFile(std::filesystem::path(chosen->toStdU16String()));
+    const std::vector<std::string> lines = ReadScriptFile(ToPath(*chosen));
 
     TBitmap work = fDocument.Current();
     const auto progress = fServices.StartProgress(this, QStringLiteral("Running the script..."));

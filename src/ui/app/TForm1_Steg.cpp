@@ -7,6 +7,7 @@
 #include "core/steg/StegCommands.h"
 #include "core/steg/StegPayload.h"
 #include "ui/app/TForm1.h"
+#include "ui/common/PathText.h"
 #include "ui/common/TWaitCursor.h"
 #include "ui/steg/TPrivateKeyDialog.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
@@ -35,18 +36,6 @@ private:
     std::u16string fText;
     TWipeOnExit<std::u16string> fWipe{fText};
 };
-
-std::filesystem::path ToPath(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
-                                               static_cast<std::size_t>(utf8.size())));
-}
-
-QString FromPath(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()),
-                             static_cast<qsizetype>(utf8.size()));
-}
 
 TMessageKind KindOf(TStegBox box) {
     return box == TStegBox::Information ? TMessageKind::Information : TMessageKind::Error;

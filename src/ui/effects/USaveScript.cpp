@@ -4,6 +4,7 @@
 #include "core/effects/EffectScript.h"
 #include "core/effects/StringListText.h"
 #include "platform/TextCodePage.h"
+#include "ui/common/PathText.h"
 #include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 
@@ -144,7 +145,7 @@ void TScriptBox::ButtonSaveClick() {
     }
     try {
         // Written whole through a temporary file: a failed save leaves an existing file as it was.
-        WriteFileAtomically(std::filesystem::path(choice->Path.toStdU16String()),
+        WriteFileAtomically(ToPath(choice->Path),
                             EncodeTextLines(text, platform::SystemTextCodePage()));
     } catch (const std::exception& error) {
         fServices.ShowMessage(this, TMessageKind::Error, QString::fromUtf8(error.what()));

@@ -5,6 +5,7 @@
 #include "platform/DisplayQueries.h"
 #include "platform/UserFolders.h"
 #include "ui/common/CurrentDesktop.h"
+#include "ui/common/PathText.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -29,7 +30,7 @@ constexpr QSize MaxTrackSize(800, 550);
 /// The magnifier's settings file: beside the program where that folder is writable, else in the
 /// user's settings folder. Looked for only when a screen cast needs it.
 std::filesystem::path SettingsFile() {
-    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+    const std::filesystem::path executable = qv::ToPath(QCoreApplication::applicationFilePath());
     return qv::ChooseFileLocations(executable, qv::platform::ProgramUserFolders()).SettingsFile;
 }
 
