@@ -42,6 +42,7 @@ double MedianMilliseconds(int runs, const std::function<bool()>& action) {
 /// Runs a program with an argument vector and waits; true when it exited with 0.
 bool Run(std::vector<std::string> arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

@@ -140,7 +140,7 @@ void ApplyEffectCore(benchmark::State& state) {
 }
 
 void LabButtonClick(benchmark::State& state) {
-    qv::TFormOilPainting lab(qv::DesktopServices(), [](qv::TBitmap) {});
+    qv::TFormOilPainting lab(qv::DesktopServices(), [](const qv::TBitmap&) {});
     lab.SetOpeningImage(Picture());
     lab.show();
     if (!QTest::qWaitForWindowExposed(&lab)) {
