@@ -292,12 +292,17 @@ void SetLuminanceAlpha(PRGBQuad pixels, int width, int height) {
     }
 }
 
-void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    if (RankPass(dst, src, width, height, box, TRank::Minimum, RowReport())) {
+namespace {
+
+/// Minimum (`rank` Minimum, `better` Darker) or Maximum (Maximum, Brighter) over `box`.
+template <class Better, class Report>
+void ExtremePass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, TRank rank,
+                 Better better, Report report) {
+    if (RankPass(dst, src, width, height, box, rank, report)) {
         return;
     }
     StoreLuminanceAlpha(src, width, height);
+    const bool darker = rank == TRank::Minimum;
     const filters::TKeyedBox shared(src, width, height, box.Left, box.Right, box.Up, box.Down);
     ForEachBand(
         height, BandRows,
@@ -309,37 +314,24 @@ void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int he
                     [&](int x) {
                         const TRGBQuad* centre = At(src, width, height, x, y);
                         *At(dst, width, height, x, y) = *ExtremeOf(
-                            src, width, height, Clip(box, x, y, width, height), centre, Darker);
+                            src, width, height, Clip(box, x, y, width, height), centre, better);
                     },
-                    [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, true); });
+                    [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, darker); });
             }
         },
-        RowReport());
+        report);
+}
+
+} // namespace
+
+void TMinimumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
+    ExtremePass(dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL}, TRank::Minimum, Darker,
+                RowReport());
 }
 
 void TMaximumFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    if (RankPass(dst, src, width, height, box, TRank::Maximum, RowReport())) {
-        return;
-    }
-    StoreLuminanceAlpha(src, width, height);
-    const filters::TKeyedBox shared(src, width, height, box.Left, box.Right, box.Up, box.Down);
-    ForEachBand(
-        height, BandRows,
-        [&](int y0, int y1) {
-            filters::TKeyedBox keyed = shared;
-            for (int y = y0; y < y1; ++y) {
-                SplitRow(
-                    y, width, height, box, Keyed(box),
-                    [&](int x) {
-                        const TRGBQuad* centre = At(src, width, height, x, y);
-                        *At(dst, width, height, x, y) = *ExtremeOf(
-                            src, width, height, Clip(box, x, y, width, height), centre, Brighter);
-                    },
-                    [&](int x0, int x1) { keyed.Extreme(dst, y, x0, x1, false); });
-            }
-        },
-        RowReport());
+    ExtremePass(dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL}, TRank::Maximum, Brighter,
+                RowReport());
 }
 
 TBoundaryBaseFilter::TBoundaryBaseFilter(TPersistent* AOwner)

@@ -5,6 +5,7 @@
 #include "platform/UScreenshotFunc.h"
 #include "platform/linux/PortalScreenGrabber.h"
 #include "platform/linux/PortalScreenshot.h"
+#include "platform/linux/SharedSegment.h"
 
 #include <algorithm>
 #include <chrono>
@@ -278,26 +279,14 @@ private:
             return true;
         }
         ReleaseSegment();
-        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (id < 0) {
-            return false;
-        }
-        void* memory = shmat(id, nullptr, 0);
-        if (reinterpret_cast<std::intptr_t>(memory) == -1) { // shmat's failure value
-            shmctl(id, IPC_RMID, nullptr);
-            return false;
-        }
-        const xcb_shm_seg_t segment = xcb_generate_id(fConnection);
-        xcb_generic_error_t* error = xcb_request_check(
-            fConnection,
-            xcb_shm_attach_checked(fConnection, segment, static_cast<std::uint32_t>(id), 0));
-        // Marked for removal at once: the segment disappears when both sides detach, even if this
-        // process is killed.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error != nullptr) {
-            std::free(error);
-            shmdt(memory);
+        xcb_shm_seg_t segment = 0;
+        void* memory = nullptr;
+        const TSegmentAttach attach =
+            AttachSharedSegment(fConnection, bytes, /*serverReadOnly=*/false, segment, memory);
+        if (attach == TSegmentAttach::ServerRefused) {
             fShmAvailable = false;
+        }
+        if (attach != TSegmentAttach::Attached) {
             return false;
         }
         fSegment = segment;

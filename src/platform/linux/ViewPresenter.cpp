@@ -4,6 +4,8 @@
 // server never reads a half-drawn picture and no round trip is spent per tick.
 #include "platform/ViewPresenter.h"
 
+#include "platform/linux/SharedSegment.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <poll.h>
@@ -111,24 +113,10 @@ private:
 
     bool Attach(int width, int height) {
         const std::size_t bytes = static_cast<std::size_t>(width) * std::size_t(height) * 4;
-        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (id < 0) {
-            return false;
-        }
-        void* memory = shmat(id, nullptr, 0);
-        if (reinterpret_cast<std::intptr_t>(memory) == -1) { // shmat's failure value
-            shmctl(id, IPC_RMID, nullptr);
-            return false;
-        }
-        const xcb_shm_seg_t segment = xcb_generate_id(fConnection);
-        xcb_generic_error_t* error = xcb_request_check(
-            fConnection,
-            xcb_shm_attach_checked(fConnection, segment, static_cast<std::uint32_t>(id), 1));
-        // Removed once both sides detach, even if this process is killed.
-        shmctl(id, IPC_RMID, nullptr);
-        if (error != nullptr) {
-            std::free(error);
-            shmdt(memory);
+        xcb_shm_seg_t segment = 0;
+        void* memory = nullptr;
+        if (AttachSharedSegment(fConnection, bytes, /*serverReadOnly=*/true, segment, memory) !=
+            TSegmentAttach::Attached) {
             return false;
         }
         fSegment = segment;
