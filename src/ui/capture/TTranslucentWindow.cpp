@@ -153,15 +153,20 @@ TModalResult TTranslucentWindow::ShowModal() {
     show();
     raise();
     activateWindow();
+    RunModalLoop();
+    return fResult;
+}
+
+void TTranslucentWindow::RunModalLoop() {
     fShownFor.start();
     QEventLoop loop;
     fLoop = &loop;
+    // A key or timer handled while showing may already have closed the window.
     if (fResult == TModalResult::None) {
         loop.exec(QEventLoop::DialogExec);
     }
     fLoop = nullptr;
     hide();
-    return fResult;
 }
 
 TModalResult TTranslucentWindow::ShowModalInOverlay() {
@@ -188,14 +193,7 @@ TModalResult TTranslucentWindow::ShowModalInOverlay() {
     show();
     raise();
     (focus != nullptr ? focus : this)->setFocus();
-    fShownFor.start();
-    QEventLoop loop;
-    fLoop = &loop;
-    if (fResult == TModalResult::None) {
-        loop.exec(QEventLoop::DialogExec);
-    }
-    fLoop = nullptr;
-    hide();
+    RunModalLoop();
     BecomeSolid();
     setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
     fOverlay.reset();

@@ -170,6 +170,8 @@ private:
     void LayoutClient();
     void GeometryChanged();
     TModalResult ShowModalInOverlay();
+    /// Runs the modal loop until CloseModal, then hides the window.
+    void RunModalLoop();
     void LeaveScreen();
     bool Photograph(const QRect& device);
     void ReturnToScreen();
