@@ -68,6 +68,17 @@ std::vector<std::int64_t> RoundedValues(const TGaussianTable& table, float facto
     return values;
 }
 
+/// The blur: the rounded values, divided by their sum.
+TGaussianKernel BlurKernel(const TGaussianTable& table, float factor) {
+    TGaussianKernel kernel;
+    kernel.Side = 2 * table.q + 1;
+    kernel.Values = RoundedValues(table, factor);
+    for (const std::int64_t value : kernel.Values) {
+        kernel.ScaleFactor += value;
+    }
+    return kernel;
+}
+
 /// Whether every channel sum of the kernel stays inside 32 signed bits.
 bool FitsChannelSums(const TGaussianKernel& kernel) {
     constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 255;
@@ -133,13 +144,7 @@ TGaussianBlurFilter::TGaussianBlurFilter(TPersistent* AOwner)
 }
 
 TGaussianKernel TGaussianBlurFilter::BuildKernel(const TGaussianTable& table, float factor) const {
-    TGaussianKernel kernel;
-    kernel.Side = 2 * table.q + 1;
-    kernel.Values = RoundedValues(table, factor);
-    for (const std::int64_t value : kernel.Values) {
-        kernel.ScaleFactor += value;
-    }
-    return kernel;
+    return BlurKernel(table, factor);
 }
 
 TUnsharpMaskFilter::TUnsharpMaskFilter(TPersistent* AOwner)
@@ -148,11 +153,8 @@ TUnsharpMaskFilter::TUnsharpMaskFilter(TPersistent* AOwner)
 }
 
 TGaussianKernel TUnsharpMaskFilter::BuildKernel(const TGaussianTable& table, float factor) const {
-    TGaussianKernel kernel;
-    kernel.Side = 2 * table.q + 1;
-    kernel.Values = RoundedValues(table, factor);
+    TGaussianKernel kernel = BlurKernel(table, factor);
     for (std::int64_t& value : kernel.Values) {
-        kernel.ScaleFactor += value;
         value = -value;
     }
     const auto centre = kernel.Values.size() / 2;
