@@ -1,10 +1,9 @@
 #include "FakeScreenCast.h"
 
+#include "FakePortalBus.h"
 #include "platform/linux/DesktopPortal.h"
-#include "support/RunProcess.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,7 +11,6 @@
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -47,11 +45,7 @@ int ConnectPipeWire() {
 
 struct TFakeScreenCast::TState {
     // The portal.
-    std::string Address;
-    pid_t Daemon = 0;
-    sd_bus* Bus = nullptr;
-    std::thread Thread;
-    std::atomic<bool> Stop = false;
+    std::unique_ptr<TFakePortalBus> Portal;
     mutable std::mutex Lock;
     std::string AskedToken;
     int Starts = 0;
@@ -68,8 +62,6 @@ struct TFakeScreenCast::TState {
     std::uint32_t Node = SPA_ID_INVALID;
 
     void StartStream();
-    void ServePortal();
-    static int OnCall(sd_bus_message* call, void* data, sd_bus_error* error);
     int Answer(sd_bus_message* call);
     void Respond(sd_bus_message* call, const std::string& handleToken,
                  const std::function<void(sd_bus_message*)>& results);
@@ -112,6 +104,7 @@ void TFakeScreenCast::TState::OnParamChanged(void* data, std::uint32_t id, const
         spa_pod_builder_pop(&b, &f);
     }
     std::vector<const spa_pod*> pods;
+    pods.reserve(offsets.size());
     for (const std::uint32_t offset : offsets) {
         pods.push_back(static_cast<const spa_pod*>(spa_pod_builder_deref(&b, offset)));
     }
@@ -219,54 +212,20 @@ void TFakeScreenCast::TState::StartStream() {
     }
 }
 
-void TFakeScreenCast::TState::ServePortal() {
-    const TProcessResult daemon = RunProcess(
-        "/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
-    std::istringstream out(daemon.Out);
-    out >> Address >> Daemon;
-    if (daemon.ExitCode != 0 || Address.empty() || Daemon <= 0) {
-        throw std::runtime_error("cannot start a bus: " + daemon.Err);
-    }
-    sd_bus_new(&Bus);
-    sd_bus_set_address(Bus, Address.c_str());
-    sd_bus_set_bus_client(Bus, 1);
-    sd_bus_negotiate_fds(Bus, 1);
-    if (sd_bus_start(Bus) < 0 ||
-        sd_bus_request_name(Bus, "org.freedesktop.portal.Desktop", 0) < 0 ||
-        sd_bus_add_fallback(Bus, nullptr, "/org/freedesktop/portal/desktop", OnCall, this) < 0) {
-        throw std::runtime_error("cannot serve the fake portal");
-    }
-    Thread = std::thread([this] {
-        while (!Stop) {
-            if (sd_bus_process(Bus, nullptr) == 0) {
-                sd_bus_wait(Bus, 100'000);
-            }
-        }
-    });
-}
-
-int TFakeScreenCast::TState::OnCall(sd_bus_message* call, void* data, sd_bus_error* /*error*/) {
-    return static_cast<TState*>(data)->Answer(call);
-}
-
 void TFakeScreenCast::TState::Respond(sd_bus_message* call, const std::string& handleToken,
                                       const std::function<void(sd_bus_message*)>& results) {
-    std::string path = "/org/freedesktop/portal/desktop/request/";
-    for (const char* c = sd_bus_message_get_sender(call) + 1; *c != '\0'; ++c) {
-        path += *c == '.' ? '_' : *c;
-    }
-    path += "/" + handleToken;
+    const std::string path = TFakePortalBus::RequestPath(call, handleToken);
     sd_bus_reply_method_return(call, "o", path.c_str());
     sd_bus_message* signal = nullptr;
-    sd_bus_message_new_signal(Bus, &signal, path.c_str(), "org.freedesktop.portal.Request",
-                              "Response");
+    sd_bus_message_new_signal(Portal->Bus(), &signal, path.c_str(),
+                              "org.freedesktop.portal.Request", "Response");
     sd_bus_message_append(signal, "u", 0u);
     sd_bus_message_open_container(signal, 'a', "{sv}");
     if (results) {
         results(signal);
     }
     sd_bus_message_close_container(signal);
-    sd_bus_send(Bus, signal, nullptr);
+    sd_bus_send(Portal->Bus(), signal, nullptr);
     sd_bus_message_unref(signal);
 }
 
@@ -357,21 +316,13 @@ TFakeScreenCast::TFakeScreenCast(const TBitmap& picture)
     : fState(std::make_unique<TState>()) {
     fState->Picture = picture;
     fState->StartStream();
-    fState->ServePortal();
+    fState->Portal = std::make_unique<TFakePortalBus>(
+        [state = fState.get()](sd_bus_message* call) { return state->Answer(call); });
 }
 
 TFakeScreenCast::~TFakeScreenCast() {
     TState& s = *fState;
-    if (s.Thread.joinable()) {
-        s.Stop = true;
-        s.Thread.join();
-    }
-    if (s.Bus != nullptr) {
-        sd_bus_flush_close_unref(s.Bus);
-    }
-    if (s.Daemon > 0) {
-        kill(s.Daemon, SIGTERM);
-    }
+    s.Portal.reset();
     if (s.Loop != nullptr) {
         pw_thread_loop_stop(s.Loop);
         if (s.Stream != nullptr) {
@@ -388,7 +339,7 @@ TFakeScreenCast::~TFakeScreenCast() {
 }
 
 std::string TFakeScreenCast::Address() const {
-    return fState->Address;
+    return fState->Portal->Address();
 }
 
 void TFakeScreenCast::MovePointer(int x, int y) {

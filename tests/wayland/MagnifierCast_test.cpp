@@ -1,6 +1,7 @@
 // The magnifier's live view under Wayland: the screen and the pointer arrive through the portal's
 // screen cast and PipeWire. The desktop's side of the cast is the test's own (FakeScreenCast.h);
 // the magnifier runs in the test on XWayland.
+#include "FakePortalBus.h"
 #include "FakeScreenCast.h"
 #include "KnownPicture.h"
 #include "platform/UScreenshotFunc.h"
@@ -58,26 +59,11 @@ QImage Expected(const TBitmap& shown, int left, int top, int dx, int dy, QSize s
     return image;
 }
 
-/// Points the session bus at another address while it lives.
-class TBusAddress {
-public:
-    explicit TBusAddress(const std::string& address)
-        : fSaved(std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    }
-    ~TBusAddress() { setenv("DBUS_SESSION_BUS_ADDRESS", fSaved.c_str(), 1); }
-    TBusAddress(const TBusAddress&) = delete;
-    TBusAddress& operator=(const TBusAddress&) = delete;
-
-private:
-    std::string fSaved;
-};
-
 TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundTheCastPointerAndTheAnswerIsKept) {
     Application();
     const TBitmap shown = ShownPicture();
     TFakeScreenCast cast(shown);
-    const TBusAddress bus(cast.Address());
+    const TSessionBusOf bus(cast.Address());
     // XWayland's pointer stays off the magnifier, wherever the compositor put it.
     MovePointerTo(kOutputWidth - 1, 0);
     std::string kept;
@@ -124,8 +110,7 @@ TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundTheCastPointerAndTheAnswerIsKept
 
 TEST(MagnifierCast, MissingPortalIsSaidInTheViewNotABlackPicture) {
     Application();
-    const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    const TSessionBusOf noBus(kNoSessionBus);
     peerglass::TForm1 form(platform::CreateLiveViewGrabber({}));
     form.show();
     MovePointerTo(900, 100);
@@ -134,7 +119,6 @@ TEST(MagnifierCast, MissingPortalIsSaidInTheViewNotABlackPicture) {
             return form.Image1->Message().contains(QLatin1String("Install xdg-desktop-portal"));
         },
         kWaitMs);
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     EXPECT_TRUE(said) << form.Image1->Message().toStdString();
     EXPECT_TRUE(form.Image1->isVisible());
 }

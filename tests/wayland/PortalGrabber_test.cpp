@@ -1,4 +1,5 @@
 // The Wayland grabber against the compositor's own screenshot and the picture on screen.
+#include "FakePortalBus.h"
 #include "KnownPicture.h"
 #include "platform/UScreenshotFunc.h"
 #include "support/TestSupport.h"
@@ -60,14 +61,10 @@ TEST(PortalGrabber, RectanglesAreCutFromTheScreenAndBlackOutsideIt) {
 }
 
 TEST(PortalGrabber, MissingPortalIsAClearMessage) {
-    const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    // A bus without a portal: only the bus itself answers there.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    const TSessionBusOf noBus(kNoSessionBus);
     const auto grabber = CreateScreenGrabber();
     TBitmap photo;
-    const bool grabbed = grabber->Grab({0, 0, 16, 16}, photo);
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    EXPECT_FALSE(grabbed);
+    EXPECT_FALSE(grabber->Grab({0, 0, 16, 16}, photo));
     EXPECT_NE(grabber->Problem().find("Install xdg-desktop-portal"), std::string::npos)
         << grabber->Problem();
 }

@@ -1,21 +1,17 @@
 // Print Screen through the portal's GlobalShortcuts, against a fake portal on a bus of its own
 // (the portal of this Debian release has no GlobalShortcuts yet): the keys are bound as one set,
 // presses arrive on the bus connection's descriptor, and a refusal becomes a message.
+#include "FakePortalBus.h"
 #include "platform/GlobalHotkeys.h"
 #include "platform/linux/DesktopPortal.h"
-#include "support/RunProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
-#include <cstdlib>
 #include <mutex>
 #include <poll.h>
-#include <sstream>
 #include <string>
 #include <systemd/sd-bus.h>
-#include <thread>
 #include <vector>
 
 namespace qv::test {
@@ -26,46 +22,10 @@ constexpr const char* kSession = "/org/freedesktop/portal/desktop/session/1_1/qu
 class TFakeShortcutsPortal {
 public:
     explicit TFakeShortcutsPortal(std::uint32_t bindResponse)
-        : fBindResponse(bindResponse) {
-        const TProcessResult daemon = RunProcess(
-            "/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
-        std::istringstream out(daemon.Out);
-        out >> fAddress >> fDaemon;
-        if (daemon.ExitCode != 0 || fAddress.empty() || fDaemon <= 0) {
-            throw std::runtime_error("cannot start a bus: " + daemon.Err);
-        }
-        sd_bus_new(&fBus);
-        sd_bus_set_address(fBus, fAddress.c_str());
-        sd_bus_set_bus_client(fBus, 1);
-        if (sd_bus_start(fBus) < 0 ||
-            sd_bus_request_name(fBus, "org.freedesktop.portal.Desktop", 0) < 0 ||
-            sd_bus_add_fallback(fBus, nullptr, "/org/freedesktop/portal/desktop", OnCall, this) <
-                0) {
-            throw std::runtime_error("cannot serve the fake portal");
-        }
-        fThread = std::thread([this] {
-            while (!fStop) {
-                for (const std::string& press : TakeQueue()) {
-                    sd_bus_emit_signal(fBus, "/org/freedesktop/portal/desktop",
-                                       "org.freedesktop.portal.GlobalShortcuts", "Activated",
-                                       "osta{sv}", kSession, press.c_str(), std::uint64_t{1}, 0);
-                }
-                if (sd_bus_process(fBus, nullptr) == 0) {
-                    sd_bus_wait(fBus, 20'000);
-                }
-            }
-        });
-    }
-    ~TFakeShortcutsPortal() {
-        fStop = true;
-        fThread.join();
-        sd_bus_flush_close_unref(fBus);
-        kill(fDaemon, SIGTERM);
-    }
-    TFakeShortcutsPortal(const TFakeShortcutsPortal&) = delete;
-    TFakeShortcutsPortal& operator=(const TFakeShortcutsPortal&) = delete;
+        : fBindResponse(bindResponse)
+        , fBus([this](sd_bus_message* call) { return Answer(call); }, [this] { SendPresses(); }) {}
 
-    [[nodiscard]] const std::string& Address() const { return fAddress; }
+    [[nodiscard]] const TFakePortalBus& Bus() const { return fBus; }
     /// Sends Activated for the shortcut `id` from the portal's thread.
     void Press(const std::string& id) {
         const std::lock_guard lock(fMutex);
@@ -78,44 +38,33 @@ public:
     [[nodiscard]] bool Closed() const { return fClosed; }
 
 private:
-    std::vector<std::string> TakeQueue() {
-        const std::lock_guard lock(fMutex);
+    void SendPresses() {
         std::vector<std::string> queue;
-        queue.swap(fQueue);
-        return queue;
-    }
-
-    static std::string RequestPath(sd_bus_message* call, const std::string& token) {
-        std::string path = "/org/freedesktop/portal/desktop/request/";
-        for (const char* c = sd_bus_message_get_sender(call) + 1; *c != '\0'; ++c) {
-            path += *c == '.' ? '_' : *c;
+        {
+            const std::lock_guard lock(fMutex);
+            queue.swap(fQueue);
         }
-        return path + "/" + token;
+        for (const std::string& press : queue) {
+            sd_bus_emit_signal(fBus.Bus(), "/org/freedesktop/portal/desktop",
+                               "org.freedesktop.portal.GlobalShortcuts", "Activated", "osta{sv}",
+                               kSession, press.c_str(), std::uint64_t{1}, 0);
+        }
     }
 
-    static std::string Token(sd_bus_message* call) {
-        std::string token;
-        platform::ReadDictionary(call, [&token](const std::string& key, sd_bus_message* value) {
-            return key == "handle_token" ? platform::ReadStringVariant(value, token)
-                                         : sd_bus_message_skip(value, "v");
-        });
-        return token;
-    }
-
-    static int OnCall(sd_bus_message* call, void* data, sd_bus_error*) {
-        auto& self = *static_cast<TFakeShortcutsPortal*>(data);
+    int Answer(sd_bus_message* call) {
         constexpr const char* shortcuts = "org.freedesktop.portal.GlobalShortcuts";
         if (sd_bus_message_is_method_call(call, "org.freedesktop.DBus.Properties", "Get") > 0) {
             return sd_bus_reply_method_return(call, "v", "u", std::uint32_t{1});
         }
         if (sd_bus_message_is_method_call(call, "org.freedesktop.portal.Session", "Close") > 0) {
-            self.fClosed = true;
+            fClosed = true;
             return sd_bus_reply_method_return(call, "");
         }
         if (sd_bus_message_is_method_call(call, shortcuts, "CreateSession") > 0) {
-            const std::string path = RequestPath(call, Token(call));
+            const std::string path =
+                TFakePortalBus::RequestPath(call, TFakePortalBus::HandleToken(call));
             sd_bus_reply_method_return(call, "o", path.c_str());
-            return sd_bus_emit_signal(self.fBus, path.c_str(), "org.freedesktop.portal.Request",
+            return sd_bus_emit_signal(fBus.Bus(), path.c_str(), "org.freedesktop.portal.Request",
                                       "Response", "ua{sv}", std::uint32_t{0}, 1, "session_handle",
                                       "o", kSession);
         }
@@ -139,42 +88,25 @@ private:
             const char* parent = nullptr;
             sd_bus_message_read(call, "s", &parent);
             {
-                const std::lock_guard lock(self.fMutex);
-                self.fBound = bound;
+                const std::lock_guard lock(fMutex);
+                fBound = bound;
             }
-            const std::string path = RequestPath(call, Token(call));
+            const std::string path =
+                TFakePortalBus::RequestPath(call, TFakePortalBus::HandleToken(call));
             sd_bus_reply_method_return(call, "o", path.c_str());
-            return sd_bus_emit_signal(self.fBus, path.c_str(), "org.freedesktop.portal.Request",
-                                      "Response", "ua{sv}", self.fBindResponse, 0);
+            return sd_bus_emit_signal(fBus.Bus(), path.c_str(), "org.freedesktop.portal.Request",
+                                      "Response", "ua{sv}", fBindResponse, 0);
         }
         return 0;
     }
 
     std::uint32_t fBindResponse;
-    std::string fAddress;
-    pid_t fDaemon = 0;
-    sd_bus* fBus = nullptr;
-    std::thread fThread;
-    std::atomic<bool> fStop = false;
     std::vector<std::string> fQueue;
     std::mutex fMutex;
     std::vector<std::string> fBound;
     std::atomic<bool> fClosed = false;
-};
-
-/// The session bus pointed at the fake portal for as long as it lives.
-class TBusOf {
-public:
-    explicit TBusOf(const TFakeShortcutsPortal& portal)
-        : fSaved(std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", portal.Address().c_str(), 1);
-    }
-    ~TBusOf() { setenv("DBUS_SESSION_BUS_ADDRESS", fSaved.c_str(), 1); }
-    TBusOf(const TBusOf&) = delete;
-    TBusOf& operator=(const TBusOf&) = delete;
-
-private:
-    std::string fSaved;
+    // Last: its thread calls back into the members above.
+    TFakePortalBus fBus;
 };
 
 /// The presses that arrive within five seconds, once the descriptor says there are some.
@@ -192,7 +124,7 @@ std::vector<std::uint16_t> WaitForPresses(platform::TGlobalHotkeys& hotkeys) {
 
 TEST(PortalHotkeys, BindsTheThreeKeysAsOneSetAndReportsPresses) {
     TFakeShortcutsPortal portal(0);
-    TBusOf bus(portal);
+    const TSessionBusOf bus(portal.Bus());
     auto hotkeys = platform::CreatePortalHotkeys();
     ASSERT_NE(hotkeys, nullptr);
     const std::uint16_t desktop = hotkeys->Register("Hotkey1", platform::THotkeyModifier::None);
@@ -218,7 +150,7 @@ TEST(PortalHotkeys, BindsTheThreeKeysAsOneSetAndReportsPresses) {
 
 TEST(PortalHotkeys, ARefusalSaysToBindTheCaptureCommand) {
     TFakeShortcutsPortal portal(2);
-    TBusOf bus(portal);
+    const TSessionBusOf bus(portal.Bus());
     auto hotkeys = platform::CreatePortalHotkeys();
     ASSERT_NE(hotkeys, nullptr);
     hotkeys->Register("Hotkey1", platform::THotkeyModifier::None);
@@ -230,10 +162,8 @@ TEST(PortalHotkeys, ARefusalSaysToBindTheCaptureCommand) {
 TEST(PortalHotkeys, NoneWhereTheDesktopLacksThem) {
     // The session's real portal (this release has no GlobalShortcuts) and no bus at all.
     EXPECT_EQ(platform::CreatePortalHotkeys(), nullptr);
-    const std::string saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    const TSessionBusOf noBus(kNoSessionBus);
     EXPECT_EQ(platform::CreatePortalHotkeys(), nullptr);
-    setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
 }
 
 } // namespace
