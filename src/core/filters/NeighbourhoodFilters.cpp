@@ -227,15 +227,17 @@ enum class TRank {
     Median
 };
 
-/// Minimum and Maximum over 3 x 3 and Median over 3 x 3 and 5 x 5 through the rank passes, the
-/// plain rule at the borders; false (nothing done) for other boxes and for pictures too small to
-/// have an inside.
+/// Minimum and Maximum over 3 x 3 (edges included) and Median over 3 x 3 and 5 x 5 (the plain
+/// rule at the edges) through the rank passes; false (nothing done) for other boxes and for
+/// pictures too small for the median to have an inside.
 template <class Report>
 bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, TRank rank,
               Report report) {
     const int n = box.Side();
-    const bool served = rank == TRank::Median ? (n == 3 || n == 5) : n == 3;
-    if (!served || box.Left != -(n / 2) || box.Up != n / 2 || width < n || height < n) {
+    const bool median = rank == TRank::Median;
+    const bool served = median ? (n == 3 || n == 5) : n == 3;
+    if (!served || box.Left != -(n / 2) || box.Up != n / 2 ||
+        (median && (width < n || height < n))) {
         return false;
     }
     const int half = n / 2;
@@ -247,19 +249,17 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
     ForEachBand(
         height, BandRows,
         [&](int y0, int y1) {
-            filters::TRankRows rows(src, width, height, half);
-            TPlainMedian median(box);
+            filters::TRankRows rows(src, width, height, half, median);
+            TPlainMedian plain(box);
             const auto one = [&](int x, int y) {
-                const TRGBQuad* centre = At(src, width, height, x, y);
-                const TClippedBox clip = Clip(box, x, y, width, height);
-                *At(dst, width, height, x, y) =
-                    rank == TRank::Median ? *median.Of(src, width, height, x, y)
-                    : rank == TRank::Minimum
-                        ? *ExtremeOf(src, width, height, clip, centre, Darker)
-                        : *ExtremeOf(src, width, height, clip, centre, Brighter);
+                *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
             };
             for (int y = y0; y < y1; ++y) {
                 rows.Advance(y);
+                if (!median) {
+                    rows.Extreme3(dst, y, rank == TRank::Minimum);
+                    continue;
+                }
                 if (y < half || y >= height - half) {
                     for (int x = 0; x < width; ++x) {
                         one(x, y);
@@ -270,9 +270,7 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
                     one(x, y);
                     one(width - 1 - x, y);
                 }
-                if (rank != TRank::Median) {
-                    rows.Extreme3(dst, y, rank == TRank::Minimum);
-                } else if (n == 3) {
+                if (n == 3) {
                     rows.Median3(dst, y);
                 } else {
                     rows.Median5(dst, y);

@@ -36,18 +36,18 @@ void StoreLuminance(TRGBQuad* pixels, std::size_t count);
 
 /// The passes for one image and one box of side 3 or 5 (`half` 1 or 2). The luminance is
 /// computed row by row as the passes reach it: into each pixel's fourth byte, where the rules and
-/// the callers' border code read it, and into a ring of rows the passes read.
+/// the callers' border code read it, and, for the medians (`lumaRows`), into a ring of rows.
 class TRankRows {
 public:
-    TRankRows(TRGBQuad* src, int width, int height, int half);
+    TRankRows(TRGBQuad* src, int width, int height, int half, bool lumaRows);
 
     /// Makes sure the luminance of every image row from y - half up to y + half is at hand and
     /// stored. Rows come in increasing order; a first row other than 0 (a band of rows) needs the
     /// luminance of the rows above already stored in the picture.
     void Advance(int y);
-    /// Minimum (`darker`) or Maximum over the 3 x 3 box of image row y, columns [1, width - 1);
-    /// 1 <= y < height - 1. Rows come in increasing order (each row's horizontal pass is kept for
-    /// the next two rows).
+    /// Minimum (`darker`) or Maximum over the 3 x 3 box of image row y, the whole row, edges
+    /// included. Rows come in increasing order (each row's horizontal pass is kept for the next
+    /// two rows).
     void Extreme3(TRGBQuad* dst, int y, bool darker);
     /// Median over the 3 x 3 box of image row y, columns [1, width - 1).
     void Median3(TRGBQuad* dst, int y);
@@ -65,9 +65,10 @@ private:
     int fWidth;
     int fHeight;
     int fHalf;
+    bool fLumaRows;
     int fDone = 0;                                   ///< rows whose luminance is stored
     std::array<std::vector<std::uint8_t>, 5> fLuma;  ///< image row y in fLuma[y % 5]
-    std::array<std::vector<std::uint16_t>, 3> fRows; ///< horizontal extremes of three rows
+    std::array<std::vector<std::uint32_t>, 3> fRows; ///< each row's extremes of three columns
     std::array<int, 3> fRowOf{-1, -1, -1};           ///< image row held by each of fRows
     bool fRowsDarker = true;
     std::vector<std::uint16_t> fLow;
