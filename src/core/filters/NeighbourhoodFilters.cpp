@@ -227,9 +227,8 @@ enum class TRank {
     Median
 };
 
-/// Minimum and Maximum over 3 x 3 (edges included) and Median over 3 x 3 and 5 x 5 (the plain
-/// rule at the edges) through the rank passes; false (nothing done) for other boxes and for
-/// pictures too small for the median to have an inside.
+/// Minimum and Maximum over 3 x 3 and Median over 3 x 3 and 5 x 5 through the rank passes; false
+/// (nothing done) for other boxes and for pictures too small for the median to have an inside.
 template <class Report>
 bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, TRank rank,
               Report report) {
@@ -250,27 +249,11 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
         height, BandRows,
         [&](int y0, int y1) {
             filters::TRankRows rows(src, width, height, half, median);
-            TPlainMedian plain(box);
-            const auto one = [&](int x, int y) {
-                *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
-            };
             for (int y = y0; y < y1; ++y) {
                 rows.Advance(y);
                 if (!median) {
                     rows.Extreme3(dst, y, rank == TRank::Minimum);
-                    continue;
-                }
-                if (y < half || y >= height - half) {
-                    for (int x = 0; x < width; ++x) {
-                        one(x, y);
-                    }
-                    continue;
-                }
-                for (int x = 0; x < half; ++x) {
-                    one(x, y);
-                    one(width - 1 - x, y);
-                }
-                if (n == 3) {
+                } else if (n == 3) {
                     rows.Median3(dst, y);
                 } else {
                     rows.Median5(dst, y);

@@ -58,6 +58,7 @@ constexpr TNetwork BuildSelection(int wires, int rank) {
     return kept;
 }
 
+constexpr TNetwork Median9 = BuildSelection(9, 4);
 constexpr TNetwork Median25 = BuildSelection(25, 12);
 
 /// Sixteen keys side by side; GCC's vector extension, so that the AVX2 clone holds them in one
@@ -77,9 +78,14 @@ inline void Compare(T* v) {
     }
 }
 
-template <class T, std::size_t... I>
-inline void RunMedian25(T* v, std::index_sequence<I...>) {
-    (Compare<Median25.Steps[I].Low, Median25.Steps[I].High, Median25.Steps[I].Keep>(v), ...);
+template <const TNetwork& Network, class T, std::size_t... I>
+inline void RunNetwork(T* v, std::index_sequence<I...>) {
+    (Compare<Network.Steps[I].Low, Network.Steps[I].High, Network.Steps[I].Keep>(v), ...);
+}
+
+template <const TNetwork& Network, class T>
+inline void RunNetwork(T* v) {
+    RunNetwork<Network>(v, std::make_index_sequence<static_cast<std::size_t>(Network.Count)>());
 }
 
 /// Box row and column of a 5 x 5 cell in scan order, as the low 6 bits of its key.
@@ -276,13 +282,12 @@ QV_LANES void Select25(std::uint16_t* __restrict out, const std::uint8_t* r0,
                        const std::uint8_t* r1, const std::uint8_t* r2, const std::uint8_t* r3,
                        const std::uint8_t* r4, int x0, int x1) {
     const std::uint8_t* const rows[5] = {r0 - 2, r1 - 2, r2 - 2, r3 - 2, r4 - 2};
-    constexpr auto steps = std::make_index_sequence<static_cast<std::size_t>(Median25.Count)>();
     constexpr int Lanes = 16;
     if (x1 - x0 < Lanes) {
         for (int x = x0; x < x1; ++x) {
             std::uint16_t v[25];
             Keys25(v, rows, x, std::make_index_sequence<25>());
-            RunMedian25(v, steps);
+            RunNetwork<Median25>(v);
             out[x] = v[12];
         }
         return;
@@ -291,7 +296,7 @@ QV_LANES void Select25(std::uint16_t* __restrict out, const std::uint8_t* r0,
     for (int x = x0;; x = std::min(x + Lanes, x1 - Lanes)) {
         TKeys16 v[25];
         Keys25(v, rows, x, std::make_index_sequence<25>());
-        RunMedian25(v, steps);
+        RunNetwork<Median25>(v);
         std::memcpy(out + x, &v[12], sizeof v[12]);
         if (x == x1 - Lanes) {
             break;
@@ -356,7 +361,7 @@ PickColumnAvx2(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* r
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x));
-        if (next != nullptr && x % 16 == 0) {
+        if (next != nullptr && (x - x0) % 16 == 0) {
             __builtin_prefetch(next + x, 1);
         }
         const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + x));
@@ -373,10 +378,54 @@ PickColumnAvx2(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* r
     }
 }
 
+/// CopyCells for a 3 x 3 box (`half` 1, `rowShift` 2) by blends of the nine candidates, which
+/// are cheaper than a gather: the key's column picks within each row, its row among the three.
+__attribute__((target("avx2"))) void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in,
+                                                    const std::uint16_t* keys, int x0, int x1,
+                                                    int width, TRGBQuad* next) {
+    if (x1 - x0 < 8) {
+        CopyCells(out, in, keys, x0, x1, width, 1, 2);
+        return;
+    }
+    const __m256i three = _mm256_set1_epi32(3);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i two = _mm256_set1_epi32(2);
+    // Image rows grow downwards, array rows upwards: box row r lies at in + (1 - r) * width.
+    const TRGBQuad* rows[3] = {in + width, in, in - width};
+    for (int x = x0;; x = std::min(x + 8, x1 - 8)) {
+        if (next != nullptr && (x - x0) % 16 == 0) {
+            __builtin_prefetch(next + x, 1);
+        }
+        const __m256i key =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + x)));
+        const __m256i column = _mm256_and_si256(key, three);
+        const __m256i row = _mm256_and_si256(_mm256_srli_epi32(key, 2), three);
+        const __m256i column1 = _mm256_cmpeq_epi32(column, one);
+        const __m256i column2 = _mm256_cmpeq_epi32(column, two);
+        __m256i picked[3];
+        for (int r = 0; r < 3; ++r) {
+            const TRGBQuad* at = rows[r] + x;
+            const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+            const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+            picked[r] =
+                _mm256_blendv_epi8(_mm256_blendv_epi8(left, middle, column1), right, column2);
+        }
+        const __m256i pixels = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(picked[0], picked[1], _mm256_cmpeq_epi32(row, one)), picked[2],
+            _mm256_cmpeq_epi32(row, two));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+        if (x == x1 - 8) {
+            break;
+        }
+    }
+}
+
 /// CopyCells, eight pixels per gather instruction.
 __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in,
                                                    const std::uint16_t* keys, int x0, int x1,
-                                                   int width, int half, int rowShift) {
+                                                   int width, int half, int rowShift,
+                                                   TRGBQuad* next) {
     const __m256i mask = _mm256_set1_epi32((1 << rowShift) - 1);
     const __m256i widths = _mm256_set1_epi32(width);
     const __m256i halves = _mm256_set1_epi32(half);
@@ -385,6 +434,9 @@ __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad
         _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int x = x0;
     for (; x + 8 <= x1; x += 8) {
+        if (next != nullptr && (x - x0) % 16 == 0) {
+            __builtin_prefetch(next + x, 1);
+        }
         const __m256i key =
             _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + x)));
         const __m256i r = _mm256_and_si256(_mm256_srl_epi32(key, shift), mask);
@@ -556,7 +608,12 @@ void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, int rowShift) const {
     const TRGBQuad* in = fSrc + Base(y);
 #ifdef QV_AVX2_PATHS
     if (UseAvx2()) {
-        CopyCellsAvx2(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift);
+        TRGBQuad* next = y + 1 < fHeight ? dst + Base(y + 1) : nullptr;
+        if (fHalf == 1) {
+            CopyCells3Avx2(out, in, fKeys.data(), x0, x1, fWidth, next);
+        } else {
+            CopyCellsAvx2(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift, next);
+        }
         return;
     }
 #endif
@@ -585,17 +642,59 @@ void TRankRows::Extreme3(TRGBQuad* dst, int y, bool darker) {
                      next);
 }
 
+template <int N>
+void TRankRows::MedianEdges(TRGBQuad* dst, int y) const {
+    constexpr int Half = N / 2;
+    constexpr int Cells = N * N;
+    const auto cellOf = [&](int x, int cell) {
+        const int bx = x + cell % N - Half;
+        const int by = y + cell / N - Half;
+        const bool inside = bx >= 0 && bx < fWidth && by >= 0 && by < fHeight;
+        return inside ? fSrc[Base(by) + static_cast<std::size_t>(bx)]
+                      : fSrc[Base(y) + static_cast<std::size_t>(x)];
+    };
+    const auto one = [&](int x) {
+        // Keys as in Keys25: ascending order is the rule's list order.
+        std::array<std::uint16_t, static_cast<std::size_t>(Cells)> keys{};
+        for (int cell = 0; cell < Cells; ++cell) {
+            keys[static_cast<std::size_t>(cell)] =
+                static_cast<std::uint16_t>(((cellOf(x, cell).rgbReserved ^ 255) << 6) | cell);
+        }
+        RunNetwork<N == 3 ? Median9 : Median25>(keys.data());
+        dst[Base(y) + static_cast<std::size_t>(x)] = cellOf(x, keys[Cells / 2] & 63);
+    };
+    if (y < Half || y >= fHeight - Half) {
+        for (int x = 0; x < fWidth; ++x) {
+            one(x);
+        }
+        return;
+    }
+    for (int x = 0; x < std::min(Half, fWidth); ++x) {
+        one(x);
+    }
+    for (int x = std::max(Half, fWidth - Half); x < fWidth; ++x) {
+        one(x);
+    }
+}
+
 void TRankRows::Median3(TRGBQuad* dst, int y) {
-    Columns3(fLow.data(), fMid.data(), fHigh.data(), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
-             fWidth);
-    Combine3(fKeys.data(), fLow.data(), fMid.data(), fHigh.data(), 1, fWidth - 1);
-    Copy(dst, y, 1, fWidth - 1, 2);
+    if (y >= 1 && y < fHeight - 1) {
+        Columns3(fLow.data(), fMid.data(), fHigh.data(), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
+                 fWidth);
+        Combine3(fKeys.data(), fLow.data(), fMid.data(), fHigh.data(), 1, fWidth - 1);
+        Copy(dst, y, 1, fWidth - 1, 2);
+    }
+    // After the inside, whose writes have brought the row's ends into the cache.
+    MedianEdges<3>(dst, y);
 }
 
 void TRankRows::Median5(TRGBQuad* dst, int y) {
-    Select25(fKeys.data(), LumaRow(y - 2), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
-             LumaRow(y + 2), 2, fWidth - 2);
-    Copy(dst, y, 2, fWidth - 2, 3);
+    if (y >= 2 && y < fHeight - 2) {
+        Select25(fKeys.data(), LumaRow(y - 2), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
+                 LumaRow(y + 2), 2, fWidth - 2);
+        Copy(dst, y, 2, fWidth - 2, 3);
+    }
+    MedianEdges<5>(dst, y);
 }
 
 } // namespace qv::filters

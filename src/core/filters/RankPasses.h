@@ -49,12 +49,15 @@ public:
     /// included. Rows come in increasing order (each row's horizontal pass is kept for the next
     /// two rows).
     void Extreme3(TRGBQuad* dst, int y, bool darker);
-    /// Median over the 3 x 3 box of image row y, columns [1, width - 1).
+    /// Median over the 3 x 3 box of image row y, the whole row; width and height at least 3.
     void Median3(TRGBQuad* dst, int y);
-    /// Median over the 5 x 5 box of image row y, columns [2, width - 2); 2 <= y < height - 2.
+    /// Median over the 5 x 5 box of image row y, the whole row; width and height at least 5.
     void Median5(TRGBQuad* dst, int y);
 
 private:
+    /// The pixels of image row y whose n x n box leaves the picture, by the rule cell by cell.
+    template <int N>
+    void MedianEdges(TRGBQuad* dst, int y) const;
     [[nodiscard]] const std::uint8_t* LumaRow(int y) const;
     [[nodiscard]] std::size_t Base(int y) const;
     /// Copies into row y, columns [x0, x1), the cell each key names: the box row in the bits from
