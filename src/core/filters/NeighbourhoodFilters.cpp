@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <vector>
 
 namespace qv {
@@ -190,33 +189,26 @@ class TPlainMedian {
 public:
     explicit TPlainMedian(const TBox& box)
         : fBox(box)
-        , fCells(static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side()))
-        , fKeys(fCells)
-        , fList(fCells) {}
+        , fKeys(static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side()))
+        , fList(fKeys.size()) {}
 
     const TRGBQuad* Of(PRGBQuad src, int width, int height, int x, int y) {
         const TRGBQuad* centre = At(src, width, height, x, y);
-        std::size_t i = 0;
+        std::uint32_t i = 0;
         for (int by = y - fBox.Up; by <= y + fBox.Down; ++by) {
             for (int bx = x + fBox.Left; bx <= x + fBox.Right; ++bx, ++i) {
                 const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
                 fList[i] = inside ? At(src, width, height, bx, by) : centre;
-                // Sorting keys: luminance above, scan position below (earlier cells rank
-                // higher on a tie), so the stable descending order of the rule is the plain
-                // descending order of the keys.
-                fKeys[i] = (static_cast<std::uint32_t>(fList[i]->rgbReserved) << 24) |
-                           static_cast<std::uint32_t>((fCells - 1 - i));
+                // Sorting keys: inverted luminance above, scan position below, so the stable
+                // descending order of the rule is the ascending order of the keys.
+                fKeys[i] = (static_cast<std::uint32_t>(255 - fList[i]->rgbReserved) << 24) | i;
             }
         }
-        const std::size_t pick = fCells / 2;
-        std::nth_element(fKeys.begin(), fKeys.begin() + static_cast<std::ptrdiff_t>(pick),
-                         fKeys.end(), std::greater<>());
-        return fList[fCells - 1 - (fKeys[pick] & 0xFFFFFFu)];
+        return fList[filters::MiddleKey(fKeys) & 0xFFFFFFu];
     }
 
 private:
     TBox fBox;
-    std::size_t fCells;
     std::vector<std::uint32_t> fKeys;
     std::vector<const TRGBQuad*> fList;
 };
@@ -249,14 +241,31 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
         height, BandRows,
         [&](int y0, int y1) {
             filters::TRankRows rows(src, width, height, half, median);
+            TPlainMedian plain(box);
             for (int y = y0; y < y1; ++y) {
                 rows.Advance(y);
                 if (!median) {
                     rows.Extreme3(dst, y, rank == TRank::Minimum);
-                } else if (n == 3) {
+                    continue;
+                }
+                const auto edge = [&](int x) {
+                    *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
+                };
+                if (y < half || y >= height - half) {
+                    for (int x = 0; x < width; ++x) {
+                        edge(x);
+                    }
+                    continue;
+                }
+                if (n == 3) {
                     rows.Median3(dst, y);
                 } else {
                     rows.Median5(dst, y);
+                }
+                // After the inside, whose writes have brought the row's ends into the cache.
+                for (int x = 0; x < half; ++x) {
+                    edge(x);
+                    edge(width - 1 - x);
                 }
             }
         },
@@ -391,37 +400,17 @@ void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
         return;
     }
     StoreLuminanceAlpha(src, width, height);
-    const auto cells = static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side());
-    // Sorting keys: luminance above, scan position below (earlier cells rank
-    // higher on a tie), so the stable descending order of the rule is the plain
-    // descending order of the keys.
-    const std::size_t pick = cells / 2;
     const filters::TKeyedBox shared(src, width, height, box.Left, box.Right, box.Up, box.Down);
     ForEachBand(
         height, BandRows,
         [&](int y0, int y1) {
-            std::vector<std::uint32_t> keys(cells);
-            std::vector<const TRGBQuad*> list(cells);
+            TPlainMedian plain(box);
             filters::TKeyedBox keyed = shared;
             for (int y = y0; y < y1; ++y) {
                 SplitRow(
                     y, width, height, box, Keyed(box),
                     [&](int x) {
-                        const TRGBQuad* centre = At(src, width, height, x, y);
-                        std::size_t i = 0;
-                        for (int by = y - box.Up; by <= y + box.Down; ++by) {
-                            for (int bx = x + box.Left; bx <= x + box.Right; ++bx, ++i) {
-                                const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
-                                list[i] = inside ? At(src, width, height, bx, by) : centre;
-                                keys[i] = (static_cast<std::uint32_t>(list[i]->rgbReserved) << 24) |
-                                          static_cast<std::uint32_t>((cells - 1 - i));
-                            }
-                        }
-                        std::nth_element(keys.begin(),
-                                         keys.begin() + static_cast<std::ptrdiff_t>(pick),
-                                         keys.end(), std::greater<>());
-                        const std::size_t chosen = cells - 1 - (keys[pick] & 0xFFFFFFu);
-                        *At(dst, width, height, x, y) = *list[chosen];
+                        *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
                     },
                     [&](int x0, int x1) { keyed.Median(dst, y, x0, x1); });
             }

@@ -563,6 +563,20 @@ std::vector<TComparator> SelectionNetwork(int wires, int rank) {
     return {network.Steps.begin(), network.Steps.begin() + network.Count};
 }
 
+std::uint32_t MiddleKey(std::span<std::uint32_t> keys) {
+    if (keys.size() == 9) {
+        RunNetwork<Median9>(keys.data());
+        return keys[4];
+    }
+    if (keys.size() == 25) {
+        RunNetwork<Median25>(keys.data());
+        return keys[12];
+    }
+    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
+    std::nth_element(keys.begin(), middle, keys.end());
+    return *middle;
+}
+
 TRankRows::TRankRows(TRGBQuad* src, int width, int height, int half, bool lumaRows)
     : fSrc(src)
     , fWidth(width)
@@ -642,41 +656,6 @@ void TRankRows::Extreme3(TRGBQuad* dst, int y, bool darker) {
                      next);
 }
 
-template <int N>
-void TRankRows::MedianEdges(TRGBQuad* dst, int y) const {
-    constexpr int Half = N / 2;
-    constexpr int Cells = N * N;
-    const auto cellOf = [&](int x, int cell) {
-        const int bx = x + cell % N - Half;
-        const int by = y + cell / N - Half;
-        const bool inside = bx >= 0 && bx < fWidth && by >= 0 && by < fHeight;
-        return inside ? fSrc[Base(by) + static_cast<std::size_t>(bx)]
-                      : fSrc[Base(y) + static_cast<std::size_t>(x)];
-    };
-    const auto one = [&](int x) {
-        // Keys as in Keys25: ascending order is the rule's list order.
-        std::array<std::uint16_t, static_cast<std::size_t>(Cells)> keys{};
-        for (int cell = 0; cell < Cells; ++cell) {
-            keys[static_cast<std::size_t>(cell)] =
-                static_cast<std::uint16_t>(((cellOf(x, cell).rgbReserved ^ 255) << 6) | cell);
-        }
-        RunNetwork<N == 3 ? Median9 : Median25>(keys.data());
-        dst[Base(y) + static_cast<std::size_t>(x)] = cellOf(x, keys[Cells / 2] & 63);
-    };
-    if (y < Half || y >= fHeight - Half) {
-        for (int x = 0; x < fWidth; ++x) {
-            one(x);
-        }
-        return;
-    }
-    for (int x = 0; x < std::min(Half, fWidth); ++x) {
-        one(x);
-    }
-    for (int x = std::max(Half, fWidth - Half); x < fWidth; ++x) {
-        one(x);
-    }
-}
-
 void TRankRows::Median3(TRGBQuad* dst, int y) {
     if (y >= 1 && y < fHeight - 1) {
         Columns3(fLow.data(), fMid.data(), fHigh.data(), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
@@ -684,17 +663,12 @@ void TRankRows::Median3(TRGBQuad* dst, int y) {
         Combine3(fKeys.data(), fLow.data(), fMid.data(), fHigh.data(), 1, fWidth - 1);
         Copy(dst, y, 1, fWidth - 1, 2);
     }
-    // After the inside, whose writes have brought the row's ends into the cache.
-    MedianEdges<3>(dst, y);
 }
 
 void TRankRows::Median5(TRGBQuad* dst, int y) {
-    if (y >= 2 && y < fHeight - 2) {
-        Select25(fKeys.data(), LumaRow(y - 2), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
-                 LumaRow(y + 2), 2, fWidth - 2);
-        Copy(dst, y, 2, fWidth - 2, 3);
-    }
-    MedianEdges<5>(dst, y);
+    Select25(fKeys.data(), LumaRow(y - 2), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
+             LumaRow(y + 2), 2, fWidth - 2);
+    Copy(dst, y, 2, fWidth - 2, 3);
 }
 
 } // namespace qv::filters

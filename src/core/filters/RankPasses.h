@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qv::filters {
@@ -29,6 +30,10 @@ struct TComparator {
 /// dropped that cannot reach output wire `rank`: a network after which wire `rank` holds the key
 /// of that rank (0 the smallest).
 std::vector<TComparator> SelectionNetwork(int wires, int rank);
+
+/// The key of rank size / 2 (0 the smallest) of `keys`, which it reorders: by an unrolled
+/// selection network for the 3 x 3 and 5 x 5 boxes, by nth_element for the others.
+std::uint32_t MiddleKey(std::span<std::uint32_t> keys);
 
 /// Writes the luminance of `count` pixels into their fourth bytes, leaving pixels alone whose
 /// fourth byte already holds it.
@@ -49,15 +54,12 @@ public:
     /// included. Rows come in increasing order (each row's horizontal pass is kept for the next
     /// two rows).
     void Extreme3(TRGBQuad* dst, int y, bool darker);
-    /// Median over the 3 x 3 box of image row y, the whole row; width and height at least 3.
+    /// Median over the 3 x 3 box of image row y, columns [1, width - 1); 1 <= y < height - 1.
     void Median3(TRGBQuad* dst, int y);
-    /// Median over the 5 x 5 box of image row y, the whole row; width and height at least 5.
+    /// Median over the 5 x 5 box of image row y, columns [2, width - 2); 2 <= y < height - 2.
     void Median5(TRGBQuad* dst, int y);
 
 private:
-    /// The pixels of image row y whose n x n box leaves the picture, by the rule cell by cell.
-    template <int N>
-    void MedianEdges(TRGBQuad* dst, int y) const;
     [[nodiscard]] const std::uint8_t* LumaRow(int y) const;
     [[nodiscard]] std::size_t Base(int y) const;
     /// Copies into row y, columns [x0, x1), the cell each key names: the box row in the bits from
