@@ -129,33 +129,68 @@ std::array<TArm, 4> ArmsOf(PRGBQuad src, int width, int height, const TBox& box,
             ArmOf(centre, centre + 1, 1, right)};
 }
 
-const TRGBQuad* BrightChoice(const std::array<TArm, 4>& arms) {
-    const TRGBQuad* choice = arms[0].Min;
-    for (int i = 1; i < 3; ++i) {
-        if (arms[static_cast<std::size_t>(i)].Min->rgbReserved > choice->rgbReserved) {
-            choice = arms[static_cast<std::size_t>(i)].Min;
+/// The arm extreme a degrain filter outputs: of the arms' extremes `member` (Min or Max), the one
+/// `better` (Brighter or Darker) than the others. The up, down and left arms replace the choice
+/// only when strictly better; the right arm also when equal, which is what starting from a
+/// placeholder of the worst luminance gives: an up arm that nothing beats is still replaced.
+template <class Better>
+const TRGBQuad* ArmChoice(const std::array<TArm, 4>& arms, const TRGBQuad* TArm::*member,
+                          Better better) {
+    const TRGBQuad* choice = arms[0].*member;
+    for (std::size_t i = 1; i < 3; ++i) {
+        if (better((arms[i].*member)->rgbReserved, choice->rgbReserved)) {
+            choice = arms[i].*member;
         }
     }
-    // Starting from the up arm is the same as starting from a placeholder of
-    // luminance 0: an up arm of luminance 0 that nothing beats is still replaced
-    // by the right arm's non-strict test.
-    if (arms[3].Min->rgbReserved >= choice->rgbReserved) {
-        choice = arms[3].Min;
+    if (!better(choice->rgbReserved, (arms[3].*member)->rgbReserved)) {
+        choice = arms[3].*member;
     }
     return choice;
 }
 
+const TRGBQuad* BrightChoice(const std::array<TArm, 4>& arms) {
+    return ArmChoice(arms, &TArm::Min, Brighter);
+}
+
 const TRGBQuad* DarkChoice(const std::array<TArm, 4>& arms) {
-    const TRGBQuad* choice = arms[0].Max;
-    for (int i = 1; i < 3; ++i) {
-        if (arms[static_cast<std::size_t>(i)].Max->rgbReserved < choice->rgbReserved) {
-            choice = arms[static_cast<std::size_t>(i)].Max;
+    return ArmChoice(arms, &TArm::Max, Darker);
+}
+
+/// Sums of blue, green and red over the n x n box that `clip` cuts, the cells outside the image
+/// counting as `own`, each divided by the cells into `out`; its fourth byte is not written.
+void AverageInto(TRGBQuad* out, PRGBQuad src, int width, int height, const TClippedBox& clip,
+                 int cells, const TRGBQuad& own) {
+    const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
+    int sums[3] = {(cells - inside) * own.rgbBlue, (cells - inside) * own.rgbGreen,
+                   (cells - inside) * own.rgbRed};
+    for (int by = clip.Y0; by <= clip.Y1; ++by) {
+        const TRGBQuad* row = At(src, width, height, 0, by);
+        for (int bx = clip.X0; bx <= clip.X1; ++bx) {
+            sums[0] += row[bx].rgbBlue;
+            sums[1] += row[bx].rgbGreen;
+            sums[2] += row[bx].rgbRed;
         }
     }
-    if (arms[3].Max->rgbReserved <= choice->rgbReserved) {
-        choice = arms[3].Max;
-    }
-    return choice;
+    // Averages of bytes: no clamping needed.
+    out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
+    out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
+    out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+}
+
+/// A degrain filter: every pixel becomes `choose(arms, own luminance)`.
+template <class Choose, class Report>
+void DegrainPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, Choose choose,
+                 Report report) {
+    StoreLuminanceAlpha(src, width, height);
+    ForEachRow(
+        height,
+        [&](int y) {
+            for (int x = 0; x < width; ++x) {
+                *At(dst, width, height, x, y) = *choose(ArmsOf(src, width, height, box, x, y),
+                                                        At(src, width, height, x, y)->rgbReserved);
+            }
+        },
+        report);
 }
 
 /// Runs `one(x)` for the pixels of row y whose box leaves the image and `fast(x0, x1)` for the
@@ -365,22 +400,7 @@ void TBoundaryBaseFilter::ProcessBoundary(PRGBQuad dst, PRGBQuad src, int width,
                     *out = takeMin ? *lo : *hi;
                     continue;
                 }
-                // Cells outside the image count as the pixel itself.
-                const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
-                int sums[3] = {(cells - inside) * centre->rgbBlue,
-                               (cells - inside) * centre->rgbGreen,
-                               (cells - inside) * centre->rgbRed};
-                for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                    const TRGBQuad* row = At(src, width, height, 0, by);
-                    for (int bx = clip.X0; bx <= clip.X1; ++bx) {
-                        sums[0] += row[bx].rgbBlue;
-                        sums[1] += row[bx].rgbGreen;
-                        sums[2] += row[bx].rgbRed;
-                    }
-                }
-                out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
-                out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
-                out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+                AverageInto(out, src, width, height, clip, cells, *centre);
             }
         },
         RowReport());
@@ -435,22 +455,8 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
                 for (int ax = 0; ax < width; ax += n) {
                     const TRGBQuad* anchor = At(src, width, height, ax, ay);
                     const TClippedBox clip = Clip(box, ax, ay, width, height);
-                    const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
-                    int sums[3] = {(cells - inside) * anchor->rgbBlue,
-                                   (cells - inside) * anchor->rgbGreen,
-                                   (cells - inside) * anchor->rgbRed};
-                    for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                        const TRGBQuad* row = At(src, width, height, 0, by);
-                        for (int bx = clip.X0; bx <= clip.X1; ++bx) {
-                            sums[0] += row[bx].rgbBlue;
-                            sums[1] += row[bx].rgbGreen;
-                            sums[2] += row[bx].rgbRed;
-                        }
-                    }
                     TRGBQuad* out = At(dst, width, height, ax, ay);
-                    out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
-                    out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
-                    out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+                    AverageInto(out, src, width, height, clip, cells, *anchor);
                     const TRGBQuad value = *out;
                     for (int by = clip.Y0; by <= clip.Y1; ++by) {
                         TRGBQuad* row = At(dst, width, height, 0, by);
@@ -476,47 +482,27 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 }
 
 void TDegrainBrightFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    StoreLuminanceAlpha(src, width, height);
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                *At(dst, width, height, x, y) =
-                    *BrightChoice(ArmsOf(src, width, height, box, x, y));
-            }
-        },
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t) { return BrightChoice(arms); },
         RowReport());
 }
 
 void TDegrainDarkFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    StoreLuminanceAlpha(src, width, height);
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                *At(dst, width, height, x, y) = *DarkChoice(ArmsOf(src, width, height, box, x, y));
-            }
-        },
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t) { return DarkChoice(arms); },
         RowReport());
 }
 
 void TDegrainFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    StoreLuminanceAlpha(src, width, height);
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                const auto arms = ArmsOf(src, width, height, box, x, y);
-                const std::uint8_t own = At(src, width, height, x, y)->rgbReserved;
-                const bool brighterEverywhere =
-                    std::all_of(arms.begin(), arms.end(),
-                                [own](const TArm& arm) { return arm.Max->rgbReserved > own; });
-                *At(dst, width, height, x, y) =
-                    brighterEverywhere ? *DarkChoice(arms) : *BrightChoice(arms);
-            }
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t own) {
+            const bool brighterEverywhere =
+                std::all_of(arms.begin(), arms.end(),
+                            [own](const TArm& arm) { return arm.Max->rgbReserved > own; });
+            return brighterEverywhere ? DarkChoice(arms) : BrightChoice(arms);
         },
         RowReport());
 }
