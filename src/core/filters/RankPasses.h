@@ -1,11 +1,14 @@
-// Fast rank selection for the neighbourhood filters on the pixels whose whole box lies inside the
-// image, for the boxes people use: Minimum and Maximum over 3 x 3, Median over 3 x 3 and 5 x 5.
+// Fast rank selection for the neighbourhood filters, for the boxes people use: Minimum and Maximum
+// over 3 x 3, Median over 3 x 3 and 5 x 5 (the medians on the pixels whose whole box lies inside
+// the image).
 //
-// Every box cell gets a 16-bit key: its luminance above, its place in the box below. The tie rules
-// of the filters (earlier cells in scan order win, the pixel itself wins a Minimum or Maximum tie)
-// then become plain minima and order statistics of distinct keys, which vector registers compute
-// for many pixels at once. Scan order is lexicographic in (row, column), so it agrees with the
-// order of absolute image positions; that is what lets neighbouring pixels share work.
+// The medians give every box cell a 16-bit key: its luminance above, its place in the box below.
+// The tie rule (earlier cells in scan order win) then becomes plain order statistics of distinct
+// keys, which vector registers compute for many pixels at once. Scan order is lexicographic in
+// (row, column), so it agrees with the order of absolute image positions; that is what lets
+// neighbouring pixels share work. Minimum and Maximum need no keys: the first extreme in scan order
+// is each row's first extreme taken row by row, so the pixels themselves go through the
+// comparisons of their fourth bytes.
 #pragma once
 
 #include "core/filters/TGraphicRGB.h"
