@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <vector>
 
 namespace qv {
@@ -130,33 +129,68 @@ std::array<TArm, 4> ArmsOf(PRGBQuad src, int width, int height, const TBox& box,
             ArmOf(centre, centre + 1, 1, right)};
 }
 
-const TRGBQuad* BrightChoice(const std::array<TArm, 4>& arms) {
-    const TRGBQuad* choice = arms[0].Min;
-    for (int i = 1; i < 3; ++i) {
-        if (arms[static_cast<std::size_t>(i)].Min->rgbReserved > choice->rgbReserved) {
-            choice = arms[static_cast<std::size_t>(i)].Min;
+/// The arm extreme a degrain filter outputs: of the arms' extremes `member` (Min or Max), the one
+/// `better` (Brighter or Darker) than the others. The up, down and left arms replace the choice
+/// only when strictly better; the right arm also when equal, which is what starting from a
+/// placeholder of the worst luminance gives: an up arm that nothing beats is still replaced.
+template <class Better>
+const TRGBQuad* ArmChoice(const std::array<TArm, 4>& arms, const TRGBQuad* TArm::*member,
+                          Better better) {
+    const TRGBQuad* choice = arms[0].*member;
+    for (std::size_t i = 1; i < 3; ++i) {
+        if (better((arms[i].*member)->rgbReserved, choice->rgbReserved)) {
+            choice = arms[i].*member;
         }
     }
-    // Starting from the up arm is the same as starting from a placeholder of
-    // luminance 0: an up arm of luminance 0 that nothing beats is still replaced
-    // by the right arm's non-strict test.
-    if (arms[3].Min->rgbReserved >= choice->rgbReserved) {
-        choice = arms[3].Min;
+    if (!better(choice->rgbReserved, (arms[3].*member)->rgbReserved)) {
+        choice = arms[3].*member;
     }
     return choice;
 }
 
+const TRGBQuad* BrightChoice(const std::array<TArm, 4>& arms) {
+    return ArmChoice(arms, &TArm::Min, Brighter);
+}
+
 const TRGBQuad* DarkChoice(const std::array<TArm, 4>& arms) {
-    const TRGBQuad* choice = arms[0].Max;
-    for (int i = 1; i < 3; ++i) {
-        if (arms[static_cast<std::size_t>(i)].Max->rgbReserved < choice->rgbReserved) {
-            choice = arms[static_cast<std::size_t>(i)].Max;
+    return ArmChoice(arms, &TArm::Max, Darker);
+}
+
+/// Sums of blue, green and red over the n x n box that `clip` cuts, the cells outside the image
+/// counting as `own`, each divided by the cells into `out`; its fourth byte is not written.
+void AverageInto(TRGBQuad* out, PRGBQuad src, int width, int height, const TClippedBox& clip,
+                 int cells, const TRGBQuad& own) {
+    const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
+    int sums[3] = {(cells - inside) * own.rgbBlue, (cells - inside) * own.rgbGreen,
+                   (cells - inside) * own.rgbRed};
+    for (int by = clip.Y0; by <= clip.Y1; ++by) {
+        const TRGBQuad* row = At(src, width, height, 0, by);
+        for (int bx = clip.X0; bx <= clip.X1; ++bx) {
+            sums[0] += row[bx].rgbBlue;
+            sums[1] += row[bx].rgbGreen;
+            sums[2] += row[bx].rgbRed;
         }
     }
-    if (arms[3].Max->rgbReserved <= choice->rgbReserved) {
-        choice = arms[3].Max;
-    }
-    return choice;
+    // Averages of bytes: no clamping needed.
+    out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
+    out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
+    out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+}
+
+/// A degrain filter: every pixel becomes `choose(arms, own luminance)`.
+template <class Choose, class Report>
+void DegrainPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, Choose choose,
+                 Report report) {
+    StoreLuminanceAlpha(src, width, height);
+    ForEachRow(
+        height,
+        [&](int y) {
+            for (int x = 0; x < width; ++x) {
+                *At(dst, width, height, x, y) = *choose(ArmsOf(src, width, height, box, x, y),
+                                                        At(src, width, height, x, y)->rgbReserved);
+            }
+        },
+        report);
 }
 
 /// Runs `one(x)` for the pixels of row y whose box leaves the image and `fast(x0, x1)` for the
@@ -190,33 +224,26 @@ class TPlainMedian {
 public:
     explicit TPlainMedian(const TBox& box)
         : fBox(box)
-        , fCells(static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side()))
-        , fKeys(fCells)
-        , fList(fCells) {}
+        , fKeys(static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side()))
+        , fList(fKeys.size()) {}
 
     const TRGBQuad* Of(PRGBQuad src, int width, int height, int x, int y) {
         const TRGBQuad* centre = At(src, width, height, x, y);
-        std::size_t i = 0;
+        std::uint32_t i = 0;
         for (int by = y - fBox.Up; by <= y + fBox.Down; ++by) {
             for (int bx = x + fBox.Left; bx <= x + fBox.Right; ++bx, ++i) {
                 const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
                 fList[i] = inside ? At(src, width, height, bx, by) : centre;
-                // Sorting keys: luminance above, scan position below (earlier cells rank
-                // higher on a tie), so the stable descending order of the rule is the plain
-                // descending order of the keys.
-                fKeys[i] = (static_cast<std::uint32_t>(fList[i]->rgbReserved) << 24) |
-                           static_cast<std::uint32_t>((fCells - 1 - i));
+                // Sorting keys: inverted luminance above, scan position below, so the stable
+                // descending order of the rule is the ascending order of the keys.
+                fKeys[i] = (static_cast<std::uint32_t>(255 - fList[i]->rgbReserved) << 24) | i;
             }
         }
-        const std::size_t pick = fCells / 2;
-        std::nth_element(fKeys.begin(), fKeys.begin() + static_cast<std::ptrdiff_t>(pick),
-                         fKeys.end(), std::greater<>());
-        return fList[fCells - 1 - (fKeys[pick] & 0xFFFFFFu)];
+        return fList[filters::MiddleKey(fKeys) & 0xFFFFFFu];
     }
 
 private:
     TBox fBox;
-    std::size_t fCells;
     std::vector<std::uint32_t> fKeys;
     std::vector<const TRGBQuad*> fList;
 };
@@ -227,15 +254,16 @@ enum class TRank {
     Median
 };
 
-/// Minimum and Maximum over 3 x 3 and Median over 3 x 3 and 5 x 5 through the rank passes, the
-/// plain rule at the borders; false (nothing done) for other boxes and for pictures too small to
-/// have an inside.
+/// Minimum and Maximum over 3 x 3 and Median over 3 x 3 and 5 x 5 through the rank passes; false
+/// (nothing done) for other boxes and for pictures too small for the median to have an inside.
 template <class Report>
 bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box, TRank rank,
               Report report) {
     const int n = box.Side();
-    const bool served = rank == TRank::Median ? (n == 3 || n == 5) : n == 3;
-    if (!served || box.Left != -(n / 2) || box.Up != n / 2 || width < n || height < n) {
+    const bool median = rank == TRank::Median;
+    const bool served = median ? (n == 3 || n == 5) : n == 3;
+    if (!served || box.Left != -(n / 2) || box.Up != n / 2 ||
+        (median && (width < n || height < n))) {
         return false;
     }
     const int half = n / 2;
@@ -247,35 +275,32 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
     ForEachBand(
         height, BandRows,
         [&](int y0, int y1) {
-            filters::TRankRows rows(src, width, height, half);
-            TPlainMedian median(box);
-            const auto one = [&](int x, int y) {
-                const TRGBQuad* centre = At(src, width, height, x, y);
-                const TClippedBox clip = Clip(box, x, y, width, height);
-                *At(dst, width, height, x, y) =
-                    rank == TRank::Median ? *median.Of(src, width, height, x, y)
-                    : rank == TRank::Minimum
-                        ? *ExtremeOf(src, width, height, clip, centre, Darker)
-                        : *ExtremeOf(src, width, height, clip, centre, Brighter);
-            };
+            filters::TRankRows rows(src, width, height, half, median);
+            TPlainMedian plain(box);
             for (int y = y0; y < y1; ++y) {
                 rows.Advance(y);
+                if (!median) {
+                    rows.Extreme3(dst, y, rank == TRank::Minimum);
+                    continue;
+                }
+                const auto edge = [&](int x) {
+                    *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
+                };
                 if (y < half || y >= height - half) {
                     for (int x = 0; x < width; ++x) {
-                        one(x, y);
+                        edge(x);
                     }
                     continue;
                 }
-                for (int x = 0; x < half; ++x) {
-                    one(x, y);
-                    one(width - 1 - x, y);
-                }
-                if (rank != TRank::Median) {
-                    rows.Extreme3(dst, y, rank == TRank::Minimum);
-                } else if (n == 3) {
+                if (n == 3) {
                     rows.Median3(dst, y);
                 } else {
                     rows.Median5(dst, y);
+                }
+                // After the inside, whose writes have brought the row's ends into the cache.
+                for (int x = 0; x < half; ++x) {
+                    edge(x);
+                    edge(width - 1 - x);
                 }
             }
         },
@@ -375,22 +400,7 @@ void TBoundaryBaseFilter::ProcessBoundary(PRGBQuad dst, PRGBQuad src, int width,
                     *out = takeMin ? *lo : *hi;
                     continue;
                 }
-                // Cells outside the image count as the pixel itself.
-                const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
-                int sums[3] = {(cells - inside) * centre->rgbBlue,
-                               (cells - inside) * centre->rgbGreen,
-                               (cells - inside) * centre->rgbRed};
-                for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                    const TRGBQuad* row = At(src, width, height, 0, by);
-                    for (int bx = clip.X0; bx <= clip.X1; ++bx) {
-                        sums[0] += row[bx].rgbBlue;
-                        sums[1] += row[bx].rgbGreen;
-                        sums[2] += row[bx].rgbRed;
-                    }
-                }
-                out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
-                out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
-                out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+                AverageInto(out, src, width, height, clip, cells, *centre);
             }
         },
         RowReport());
@@ -410,37 +420,17 @@ void TMedianFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
         return;
     }
     StoreLuminanceAlpha(src, width, height);
-    const auto cells = static_cast<std::size_t>(box.Side()) * static_cast<std::size_t>(box.Side());
-    // Sorting keys: luminance above, scan position below (earlier cells rank
-    // higher on a tie), so the stable descending order of the rule is the plain
-    // descending order of the keys.
-    const std::size_t pick = cells / 2;
     const filters::TKeyedBox shared(src, width, height, box.Left, box.Right, box.Up, box.Down);
     ForEachBand(
         height, BandRows,
         [&](int y0, int y1) {
-            std::vector<std::uint32_t> keys(cells);
-            std::vector<const TRGBQuad*> list(cells);
+            TPlainMedian plain(box);
             filters::TKeyedBox keyed = shared;
             for (int y = y0; y < y1; ++y) {
                 SplitRow(
                     y, width, height, box, Keyed(box),
                     [&](int x) {
-                        const TRGBQuad* centre = At(src, width, height, x, y);
-                        std::size_t i = 0;
-                        for (int by = y - box.Up; by <= y + box.Down; ++by) {
-                            for (int bx = x + box.Left; bx <= x + box.Right; ++bx, ++i) {
-                                const bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
-                                list[i] = inside ? At(src, width, height, bx, by) : centre;
-                                keys[i] = (static_cast<std::uint32_t>(list[i]->rgbReserved) << 24) |
-                                          static_cast<std::uint32_t>((cells - 1 - i));
-                            }
-                        }
-                        std::nth_element(keys.begin(),
-                                         keys.begin() + static_cast<std::ptrdiff_t>(pick),
-                                         keys.end(), std::greater<>());
-                        const std::size_t chosen = cells - 1 - (keys[pick] & 0xFFFFFFu);
-                        *At(dst, width, height, x, y) = *list[chosen];
+                        *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
                     },
                     [&](int x0, int x1) { keyed.Median(dst, y, x0, x1); });
             }
@@ -465,22 +455,8 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
                 for (int ax = 0; ax < width; ax += n) {
                     const TRGBQuad* anchor = At(src, width, height, ax, ay);
                     const TClippedBox clip = Clip(box, ax, ay, width, height);
-                    const int inside = (clip.X1 - clip.X0 + 1) * (clip.Y1 - clip.Y0 + 1);
-                    int sums[3] = {(cells - inside) * anchor->rgbBlue,
-                                   (cells - inside) * anchor->rgbGreen,
-                                   (cells - inside) * anchor->rgbRed};
-                    for (int by = clip.Y0; by <= clip.Y1; ++by) {
-                        const TRGBQuad* row = At(src, width, height, 0, by);
-                        for (int bx = clip.X0; bx <= clip.X1; ++bx) {
-                            sums[0] += row[bx].rgbBlue;
-                            sums[1] += row[bx].rgbGreen;
-                            sums[2] += row[bx].rgbRed;
-                        }
-                    }
                     TRGBQuad* out = At(dst, width, height, ax, ay);
-                    out->rgbBlue = static_cast<std::uint8_t>(sums[0] / cells);
-                    out->rgbGreen = static_cast<std::uint8_t>(sums[1] / cells);
-                    out->rgbRed = static_cast<std::uint8_t>(sums[2] / cells);
+                    AverageInto(out, src, width, height, clip, cells, *anchor);
                     const TRGBQuad value = *out;
                     for (int by = clip.Y0; by <= clip.Y1; ++by) {
                         TRGBQuad* row = At(dst, width, height, 0, by);
@@ -506,47 +482,27 @@ void TMosaicFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int hei
 }
 
 void TDegrainBrightFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    StoreLuminanceAlpha(src, width, height);
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                *At(dst, width, height, x, y) =
-                    *BrightChoice(ArmsOf(src, width, height, box, x, y));
-            }
-        },
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t) { return BrightChoice(arms); },
         RowReport());
 }
 
 void TDegrainDarkFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    StoreLuminanceAlpha(src, width, height);
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                *At(dst, width, height, x, y) = *DarkChoice(ArmsOf(src, width, height, box, x, y));
-            }
-        },
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t) { return DarkChoice(arms); },
         RowReport());
 }
 
 void TDegrainFilter::ProcessPixels(PRGBQuad dst, PRGBQuad src, int width, int height) {
-    StoreLuminanceAlpha(src, width, height);
-    const TBox box{fKWL, fKWH, fKHH, -fKHL};
-    ForEachRow(
-        height,
-        [&](int y) {
-            for (int x = 0; x < width; ++x) {
-                const auto arms = ArmsOf(src, width, height, box, x, y);
-                const std::uint8_t own = At(src, width, height, x, y)->rgbReserved;
-                const bool brighterEverywhere =
-                    std::all_of(arms.begin(), arms.end(),
-                                [own](const TArm& arm) { return arm.Max->rgbReserved > own; });
-                *At(dst, width, height, x, y) =
-                    brighterEverywhere ? *DarkChoice(arms) : *BrightChoice(arms);
-            }
+    DegrainPass(
+        dst, src, width, height, TBox{fKWL, fKWH, fKHH, -fKHL},
+        [](const std::array<TArm, 4>& arms, std::uint8_t own) {
+            const bool brighterEverywhere =
+                std::all_of(arms.begin(), arms.end(),
+                            [own](const TArm& arm) { return arm.Max->rgbReserved > own; });
+            return brighterEverywhere ? DarkChoice(arms) : BrightChoice(arms);
         },
         RowReport());
 }

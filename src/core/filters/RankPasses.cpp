@@ -58,6 +58,7 @@ constexpr TNetwork BuildSelection(int wires, int rank) {
     return kept;
 }
 
+constexpr TNetwork Median9 = BuildSelection(9, 4);
 constexpr TNetwork Median25 = BuildSelection(25, 12);
 
 /// Sixteen keys side by side; GCC's vector extension, so that the AVX2 clone holds them in one
@@ -77,9 +78,14 @@ inline void Compare(T* v) {
     }
 }
 
-template <class T, std::size_t... I>
-inline void RunMedian25(T* v, std::index_sequence<I...>) {
-    (Compare<Median25.Steps[I].Low, Median25.Steps[I].High, Median25.Steps[I].Keep>(v), ...);
+template <const TNetwork& Network, class T, std::size_t... I>
+inline void RunNetwork(T* v, std::index_sequence<I...>) {
+    (Compare<Network.Steps[I].Low, Network.Steps[I].High, Network.Steps[I].Keep>(v), ...);
+}
+
+template <const TNetwork& Network, class T>
+inline void RunNetwork(T* v) {
+    RunNetwork<Network>(v, std::make_index_sequence<static_cast<std::size_t>(Network.Count)>());
 }
 
 /// Box row and column of a 5 x 5 cell in scan order, as the low 6 bits of its key.
@@ -157,33 +163,79 @@ QV_LANES void StoreLuma(TRGBQuad* __restrict pixels, const std::uint8_t* __restr
     }
 }
 
-/// Luminance of `count` pixels into `luma`; whether any fourth byte differs from it.
-bool LumaPlain(const TRGBQuad* pixels, std::uint8_t* luma, std::size_t count) {
+/// The luminance of `count` pixels into `luma` and into the fourth bytes that do not hold it yet
+/// (a picture filtered before keeps its rows untouched, which spares writing them back to memory).
+void StoreLumaPlain(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count) {
     LumaLanes(pixels, luma, count);
-    return Differs(pixels, luma, count);
-}
-
-/// out[x] = the smallest of the keys ((luma ^ flip) << 4) | c of columns x - 1 + c, c = 0 .. 2.
-QV_LANES void Horizontal3(std::uint16_t* __restrict out, const std::uint8_t* __restrict luma,
-                          int x0, int x1, std::uint8_t flip) {
-    for (int x = x0; x < x1; ++x) {
-        const auto a = static_cast<std::uint16_t>((luma[x - 1] ^ flip) << 4);
-        const auto b = static_cast<std::uint16_t>(((luma[x] ^ flip) << 4) | 1);
-        const auto c = static_cast<std::uint16_t>(((luma[x + 1] ^ flip) << 4) | 2);
-        out[x] = std::min(std::min(a, b), c);
+    if (Differs(pixels, luma, count)) {
+        StoreLuma(pixels, luma, count);
     }
 }
 
-/// The first extreme in scan order over three rows' horizontal extremes, then the pixel itself
-/// (cell 5) when it ties with it.
-QV_LANES void Vertical3(std::uint16_t* __restrict out, const std::uint16_t* __restrict above,
-                        const std::uint16_t* __restrict row, const std::uint16_t* __restrict below,
-                        const std::uint8_t* __restrict luma, int x0, int x1, std::uint8_t flip) {
+/// The luminance a pixel word carries in its fourth byte.
+inline std::uint32_t LumaOfWord(std::uint32_t word) {
+    return word >> 24;
+}
+
+/// Whether a cell of luminance `cell` replaces the candidate of luminance `candidate`: strictly
+/// darker for Minimum, strictly brighter for Maximum. Taking the cells in scan order with this
+/// test leaves the first extreme, as the rule does.
+template <bool Darker>
+inline bool Replaces(std::uint32_t cell, std::uint32_t candidate) {
+    return Darker ? cell < candidate : cell > candidate;
+}
+
+/// out[x] = the first extreme of the pixels in columns x - 1, x, x + 1 of `row`, whole pixel
+/// words (their fourth bytes hold the luminance).
+template <bool Darker>
+inline void PickRowOf(std::uint32_t* __restrict out, const TRGBQuad* __restrict row, int x0,
+                      int x1) {
     for (int x = x0; x < x1; ++x) {
-        const auto m = std::min(std::min(above[x], static_cast<std::uint16_t>(row[x] | 4)),
-                                static_cast<std::uint16_t>(below[x] | 8));
-        const bool tie = (m >> 4) == (luma[x] ^ flip);
-        out[x] = tie ? std::uint16_t{5} : static_cast<std::uint16_t>(m & 15);
+        std::uint32_t a;
+        std::uint32_t b;
+        std::uint32_t c;
+        std::memcpy(&a, row + x - 1, sizeof a);
+        std::memcpy(&b, row + x, sizeof b);
+        std::memcpy(&c, row + x + 1, sizeof c);
+        std::uint32_t m = Replaces<Darker>(LumaOfWord(b), LumaOfWord(a)) ? b : a;
+        m = Replaces<Darker>(LumaOfWord(c), LumaOfWord(m)) ? c : m;
+        out[x] = m;
+    }
+}
+
+/// The first extreme in scan order over three rows' picks (rows above first), then the pixel
+/// itself when it ties with it; written to `out`.
+template <bool Darker>
+inline void PickColumnOf(TRGBQuad* __restrict out, const std::uint32_t* __restrict above,
+                         const std::uint32_t* __restrict row, const std::uint32_t* __restrict below,
+                         const TRGBQuad* __restrict centre, int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
+        std::uint32_t m =
+            Replaces<Darker>(LumaOfWord(row[x]), LumaOfWord(above[x])) ? row[x] : above[x];
+        m = Replaces<Darker>(LumaOfWord(below[x]), LumaOfWord(m)) ? below[x] : m;
+        std::uint32_t own;
+        std::memcpy(&own, centre + x, sizeof own);
+        m = LumaOfWord(own) == LumaOfWord(m) ? own : m;
+        std::memcpy(out + x, &m, sizeof m);
+    }
+}
+
+QV_LANES void PickRow(std::uint32_t* __restrict out, const TRGBQuad* __restrict row, int x0, int x1,
+                      bool darker) {
+    if (darker) {
+        PickRowOf<true>(out, row, x0, x1);
+    } else {
+        PickRowOf<false>(out, row, x0, x1);
+    }
+}
+
+QV_LANES void PickColumn(TRGBQuad* __restrict out, const std::uint32_t* __restrict above,
+                         const std::uint32_t* __restrict row, const std::uint32_t* __restrict below,
+                         const TRGBQuad* __restrict centre, int x0, int x1, bool darker) {
+    if (darker) {
+        PickColumnOf<true>(out, above, row, below, centre, x0, x1);
+    } else {
+        PickColumnOf<false>(out, above, row, below, centre, x0, x1);
     }
 }
 
@@ -230,13 +282,12 @@ QV_LANES void Select25(std::uint16_t* __restrict out, const std::uint8_t* r0,
                        const std::uint8_t* r1, const std::uint8_t* r2, const std::uint8_t* r3,
                        const std::uint8_t* r4, int x0, int x1) {
     const std::uint8_t* const rows[5] = {r0 - 2, r1 - 2, r2 - 2, r3 - 2, r4 - 2};
-    constexpr auto steps = std::make_index_sequence<static_cast<std::size_t>(Median25.Count)>();
     constexpr int Lanes = 16;
     if (x1 - x0 < Lanes) {
         for (int x = x0; x < x1; ++x) {
             std::uint16_t v[25];
             Keys25(v, rows, x, std::make_index_sequence<25>());
-            RunMedian25(v, steps);
+            RunNetwork<Median25>(v);
             out[x] = v[12];
         }
         return;
@@ -245,7 +296,7 @@ QV_LANES void Select25(std::uint16_t* __restrict out, const std::uint8_t* r0,
     for (int x = x0;; x = std::min(x + Lanes, x1 - Lanes)) {
         TKeys16 v[25];
         Keys25(v, rows, x, std::make_index_sequence<25>());
-        RunMedian25(v, steps);
+        RunNetwork<Median25>(v);
         std::memcpy(out + x, &v[12], sizeof v[12]);
         if (x == x1 - Lanes) {
             break;
@@ -266,10 +317,115 @@ void CopyCells(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys, int
 }
 
 #ifdef QV_AVX2_PATHS
-/// The same, eight pixels per gather instruction.
+/// The lanes of eight pixel words whose luminance replaces the candidate's (see Replaces).
+template <bool Darker>
+__attribute__((target("avx2"), always_inline)) inline __m256i ReplacesAvx2(__m256i cell,
+                                                                           __m256i candidate) {
+    const __m256i c = _mm256_srli_epi32(cell, 24);
+    const __m256i m = _mm256_srli_epi32(candidate, 24);
+    return Darker ? _mm256_cmpgt_epi32(m, c) : _mm256_cmpgt_epi32(c, m);
+}
+
+/// PickRow eight pixels at a time, the pixels carried through the comparisons by blends.
+template <bool Darker>
+__attribute__((target("avx2"))) void PickRowAvx2(std::uint32_t* out, const TRGBQuad* row, int x0,
+                                                 int x1) {
+    if (x1 - x0 < 8) {
+        PickRow(out, row, x0, x1, Darker);
+        return;
+    }
+    // The last block overlaps the one before it rather than reading past the row.
+    for (int x = x0;; x = std::min(x + 8, x1 - 8)) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x - 1));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 1));
+        __m256i m = _mm256_blendv_epi8(a, b, ReplacesAvx2<Darker>(b, a));
+        m = _mm256_blendv_epi8(m, c, ReplacesAvx2<Darker>(c, m));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), m);
+        if (x == x1 - 8) {
+            break;
+        }
+    }
+}
+
+/// PickColumn eight pixels at a time.
+template <bool Darker>
+__attribute__((target("avx2"))) void
+PickColumnAvx2(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* row,
+               const std::uint32_t* below, const TRGBQuad* centre, int x0, int x1, TRGBQuad* next) {
+    if (x1 - x0 < 8) {
+        PickColumn(out, above, row, below, centre, x0, x1, Darker);
+        return;
+    }
+    for (int x = x0;;) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x));
+        if (next != nullptr && (x - x0) % 16 == 0) {
+            __builtin_prefetch(next + x, 1);
+        }
+        const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + x));
+        __m256i m = _mm256_blendv_epi8(a, b, ReplacesAvx2<Darker>(b, a));
+        m = _mm256_blendv_epi8(m, c, ReplacesAvx2<Darker>(c, m));
+        const __m256i tie =
+            _mm256_cmpeq_epi32(_mm256_srli_epi32(own, 24), _mm256_srli_epi32(m, 24));
+        m = _mm256_blendv_epi8(m, own, tie);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), m);
+        if (x == x1 - 8) {
+            break;
+        }
+        x = std::min(x + 8, x1 - 8);
+    }
+}
+
+/// CopyCells for a 3 x 3 box (`half` 1, `rowShift` 2) by blends of the nine candidates, which
+/// are cheaper than a gather: the key's column picks within each row, its row among the three.
+__attribute__((target("avx2"))) void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in,
+                                                    const std::uint16_t* keys, int x0, int x1,
+                                                    int width, TRGBQuad* next) {
+    if (x1 - x0 < 8) {
+        CopyCells(out, in, keys, x0, x1, width, 1, 2);
+        return;
+    }
+    const __m256i three = _mm256_set1_epi32(3);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i two = _mm256_set1_epi32(2);
+    // Image rows grow downwards, array rows upwards: box row r lies at in + (1 - r) * width.
+    const TRGBQuad* rows[3] = {in + width, in, in - width};
+    for (int x = x0;; x = std::min(x + 8, x1 - 8)) {
+        if (next != nullptr && (x - x0) % 16 == 0) {
+            __builtin_prefetch(next + x, 1);
+        }
+        const __m256i key =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + x)));
+        const __m256i column = _mm256_and_si256(key, three);
+        const __m256i row = _mm256_and_si256(_mm256_srli_epi32(key, 2), three);
+        const __m256i column1 = _mm256_cmpeq_epi32(column, one);
+        const __m256i column2 = _mm256_cmpeq_epi32(column, two);
+        __m256i picked[3];
+        for (int r = 0; r < 3; ++r) {
+            const TRGBQuad* at = rows[r] + x;
+            const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+            const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+            picked[r] =
+                _mm256_blendv_epi8(_mm256_blendv_epi8(left, middle, column1), right, column2);
+        }
+        const __m256i pixels = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(picked[0], picked[1], _mm256_cmpeq_epi32(row, one)), picked[2],
+            _mm256_cmpeq_epi32(row, two));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+        if (x == x1 - 8) {
+            break;
+        }
+    }
+}
+
+/// CopyCells, eight pixels per gather instruction.
 __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in,
                                                    const std::uint16_t* keys, int x0, int x1,
-                                                   int width, int half, int rowShift) {
+                                                   int width, int half, int rowShift,
+                                                   TRGBQuad* next) {
     const __m256i mask = _mm256_set1_epi32((1 << rowShift) - 1);
     const __m256i widths = _mm256_set1_epi32(width);
     const __m256i halves = _mm256_set1_epi32(half);
@@ -278,6 +434,9 @@ __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad
         _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int x = x0;
     for (; x + 8 <= x1; x += 8) {
+        if (next != nullptr && (x - x0) % 16 == 0) {
+            __builtin_prefetch(next + x, 1);
+        }
         const __m256i key =
             _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + x)));
         const __m256i r = _mm256_and_si256(_mm256_srl_epi32(key, shift), mask);
@@ -292,56 +451,111 @@ __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad
     CopyCells(out, in, keys, x, x1, width, half, rowShift);
 }
 
-/// LumaPlain eight pixels at a time: the weighted sum by byte multiply-adds, the division by 100 as
-/// a high multiplication and a shift (see DivisionByShiftIsExact).
-__attribute__((target("avx2"))) bool LumaAvx2(const TRGBQuad* pixels, std::uint8_t* luma,
-                                              std::size_t count) {
+/// StoreLumaPlain eight pixels at a time in one pass, `luma` left out when null: the weighted sum
+/// by byte multiply-adds, the division by 100 as a high multiplication and a shift (see
+/// DivisionByShiftIsExact).
+__attribute__((target("avx2"))) void StoreLumaAvx2(TRGBQuad* pixels, std::uint8_t* luma,
+                                                   std::size_t count, const TRGBQuad* next) {
     const __m256i weights = _mm256_set1_epi32(0x001E3B0B); // blue 11, green 59, red 30, fourth 0
     const __m256i ones = _mm256_set1_epi16(1);
     const __m256i factor = _mm256_set1_epi32(5243);
+    const __m256i colours = _mm256_set1_epi32(0xFFFFFF);
     const __m256i lowBytes =
         _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    __m256i differ = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        auto* at = reinterpret_cast<__m256i*>(pixels + i);
+        if (next != nullptr && i % 16 == 0) {
+            __builtin_prefetch(next + i, 1);
+        }
+        const __m256i p = _mm256_loadu_si256(at);
         const __m256i sums = _mm256_madd_epi16(_mm256_maddubs_epi16(p, weights), ones);
         const __m256i grey = _mm256_srli_epi32(_mm256_mulhi_epu16(sums, factor), 3);
-        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_srli_epi32(p, 24), grey));
-        const __m256i bytes = _mm256_shuffle_epi8(grey, lowBytes);
-        const auto low = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
-        const auto high = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
-        std::memcpy(luma + i, &low, 4);
-        std::memcpy(luma + i + 4, &high, 4);
+        const __m256i updated =
+            _mm256_or_si256(_mm256_and_si256(p, colours), _mm256_slli_epi32(grey, 24));
+        const __m256i differ = _mm256_xor_si256(updated, p);
+        if (_mm256_testz_si256(differ, differ) == 0) {
+            _mm256_storeu_si256(at, updated);
+        }
+        if (luma != nullptr) {
+            const __m256i bytes = _mm256_shuffle_epi8(grey, lowBytes);
+            const auto low = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
+            const auto high = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
+            std::memcpy(luma + i, &low, 4);
+            std::memcpy(luma + i + 4, &high, 4);
+        }
     }
-    const bool tail = LumaPlain(pixels + i, luma + i, count - i);
-    return _mm256_testz_si256(differ, differ) == 0 || tail;
+    std::uint8_t tail[8];
+    StoreLumaPlain(pixels + i, luma != nullptr ? luma + i : tail, count - i);
 }
 
 #endif
 
-/// Luminance of `count` pixels into `luma`; whether any fourth byte differs from it.
-bool LumaOf(const TRGBQuad* pixels, std::uint8_t* luma, std::size_t count) {
+/// The pick of column x of a row of `width` pixels, where columns outside the row repeat the end
+/// pixel: a copy next to its original in scan order never changes which pixel is the first
+/// extreme, so the pick is that of the box cut at the edge.
+std::uint32_t PickAt(const TRGBQuad* row, int width, int x, bool darker) {
+    const TRGBQuad cells[3] = {row[std::max(0, x - 1)], row[x], row[std::min(width - 1, x + 1)]};
+    std::uint32_t picks[2] = {};
+    PickRow(picks, cells, 1, 2, darker);
+    return picks[1];
+}
+
+/// The picks of a whole row of `width` pixels (see PickAt for the ends).
+void PickRowOfRow(std::uint32_t* out, const TRGBQuad* row, int width, bool darker) {
+    out[0] = PickAt(row, width, 0, darker);
+    if (width == 1) {
+        return;
+    }
+    out[width - 1] = PickAt(row, width, width - 1, darker);
 #ifdef QV_AVX2_PATHS
     if (UseAvx2()) {
-        return LumaAvx2(pixels, luma, count);
+        darker ? PickRowAvx2<true>(out, row, 1, width - 1)
+               : PickRowAvx2<false>(out, row, 1, width - 1);
+        return;
     }
 #endif
-    return LumaPlain(pixels, luma, count);
+    PickRow(out, row, 1, width - 1, darker);
+}
+
+/// `next`, when not null, is the output row to come (see StoreLumaOf).
+void PickColumnOfRows(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* row,
+                      const std::uint32_t* below, const TRGBQuad* centre, int x0, int x1,
+                      bool darker, TRGBQuad* next) {
+#ifdef QV_AVX2_PATHS
+    if (UseAvx2()) {
+        darker ? PickColumnAvx2<true>(out, above, row, below, centre, x0, x1, next)
+               : PickColumnAvx2<false>(out, above, row, below, centre, x0, x1, next);
+        return;
+    }
+#endif
+    PickColumn(out, above, row, below, centre, x0, x1, darker);
+}
+
+/// StoreLumaPlain by the fastest path at hand; `luma` may be null. `next`, when not null, is the
+/// row of `count` pixels to come, fetched meanwhile: rows follow each other downwards in memory,
+/// which the processor's own prefetching is slow to follow.
+void StoreLumaOf(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count,
+                 const TRGBQuad* next = nullptr) {
+#ifdef QV_AVX2_PATHS
+    if (UseAvx2()) {
+        StoreLumaAvx2(pixels, luma, count, next);
+        return;
+    }
+#endif
+    constexpr std::size_t Piece = 1024;
+    std::uint8_t scratch[Piece];
+    for (std::size_t start = 0; start < count; start += Piece) {
+        const std::size_t n = std::min(Piece, count - start);
+        StoreLumaPlain(pixels + start, luma != nullptr ? luma + start : scratch, n);
+    }
 }
 
 } // namespace
 
 void StoreLuminance(TRGBQuad* pixels, std::size_t count) {
-    constexpr std::size_t Piece = 1024;
-    std::uint8_t luma[Piece];
-    for (std::size_t start = 0; start < count; start += Piece) {
-        const std::size_t n = std::min(Piece, count - start);
-        if (LumaOf(pixels + start, luma, n)) {
-            StoreLuma(pixels + start, luma, n);
-        }
-    }
+    StoreLumaOf(pixels, nullptr, count);
 }
 
 std::vector<TComparator> SelectionNetwork(int wires, int rank) {
@@ -349,14 +563,29 @@ std::vector<TComparator> SelectionNetwork(int wires, int rank) {
     return {network.Steps.begin(), network.Steps.begin() + network.Count};
 }
 
-TRankRows::TRankRows(TRGBQuad* src, int width, int height, int half)
+std::uint32_t MiddleKey(std::span<std::uint32_t> keys) {
+    if (keys.size() == 9) {
+        RunNetwork<Median9>(keys.data());
+        return keys[4];
+    }
+    if (keys.size() == 25) {
+        RunNetwork<Median25>(keys.data());
+        return keys[12];
+    }
+    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
+    std::nth_element(keys.begin(), middle, keys.end());
+    return *middle;
+}
+
+TRankRows::TRankRows(TRGBQuad* src, int width, int height, int half, bool lumaRows)
     : fSrc(src)
     , fWidth(width)
     , fHeight(height)
-    , fHalf(half) {
+    , fHalf(half)
+    , fLumaRows(lumaRows) {
     const auto lanes = static_cast<std::size_t>(width);
     for (auto& row : fLuma) {
-        row.resize(lanes);
+        row.resize(lumaRows ? lanes : 0);
     }
     for (auto& row : fRows) {
         row.resize(lanes);
@@ -373,15 +602,10 @@ void TRankRows::Advance(int y) {
     const int last = std::min(fHeight, y + fHalf + 1);
     fDone = std::max(fDone, y - fHalf);
     for (; fDone < last; ++fDone) {
-        TRGBQuad* row = fSrc + Base(fDone);
-        std::uint8_t* luma = fLuma[static_cast<std::size_t>(fDone % 5)].data();
-        const auto count = static_cast<std::size_t>(fWidth);
-        const bool differs = LumaOf(row, luma, count);
-        // A picture filtered before already holds its luminance; leaving its rows untouched
-        // spares writing them back to memory.
-        if (differs) {
-            StoreLuma(row, luma, count);
-        }
+        std::uint8_t* luma =
+            fLumaRows ? fLuma[static_cast<std::size_t>(fDone % 5)].data() : nullptr;
+        const TRGBQuad* next = fDone + 1 < fHeight ? fSrc + Base(fDone + 1) : nullptr;
+        StoreLumaOf(fSrc + Base(fDone), luma, static_cast<std::size_t>(fWidth), next);
     }
 }
 
@@ -398,7 +622,12 @@ void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, int rowShift) const {
     const TRGBQuad* in = fSrc + Base(y);
 #ifdef QV_AVX2_PATHS
     if (UseAvx2()) {
-        CopyCellsAvx2(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift);
+        TRGBQuad* next = y + 1 < fHeight ? dst + Base(y + 1) : nullptr;
+        if (fHalf == 1) {
+            CopyCells3Avx2(out, in, fKeys.data(), x0, x1, fWidth, next);
+        } else {
+            CopyCellsAvx2(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift, next);
+        }
         return;
     }
 #endif
@@ -406,30 +635,34 @@ void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, int rowShift) const {
 }
 
 void TRankRows::Extreme3(TRGBQuad* dst, int y, bool darker) {
-    const auto flip = static_cast<std::uint8_t>(darker ? 0 : 255);
     if (darker != fRowsDarker) {
         fRowOf = {-1, -1, -1};
         fRowsDarker = darker;
     }
-    std::array<const std::uint16_t*, 3> rows{};
+    // Rows outside the picture repeat the edge row, which (as for the columns, see PickAt) leaves
+    // the first extreme of the cut box.
+    std::array<const std::uint32_t*, 3> rows{};
     for (int r = 0; r < 3; ++r) {
-        const int image = y - 1 + r;
+        const int image = std::clamp(y - 1 + r, 0, fHeight - 1);
         const auto slot = static_cast<std::size_t>(image % 3);
         if (fRowOf[slot] != image) {
-            Horizontal3(fRows[slot].data(), LumaRow(image), 1, fWidth - 1, flip);
+            PickRowOfRow(fRows[slot].data(), fSrc + Base(image), fWidth, darker);
             fRowOf[slot] = image;
         }
         rows[static_cast<std::size_t>(r)] = fRows[slot].data();
     }
-    Vertical3(fKeys.data(), rows[0], rows[1], rows[2], LumaRow(y), 1, fWidth - 1, flip);
-    Copy(dst, y, 1, fWidth - 1, 2);
+    TRGBQuad* next = y + 1 < fHeight ? dst + Base(y + 1) : nullptr;
+    PickColumnOfRows(dst + Base(y), rows[0], rows[1], rows[2], fSrc + Base(y), 0, fWidth, darker,
+                     next);
 }
 
 void TRankRows::Median3(TRGBQuad* dst, int y) {
-    Columns3(fLow.data(), fMid.data(), fHigh.data(), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
-             fWidth);
-    Combine3(fKeys.data(), fLow.data(), fMid.data(), fHigh.data(), 1, fWidth - 1);
-    Copy(dst, y, 1, fWidth - 1, 2);
+    if (y >= 1 && y < fHeight - 1) {
+        Columns3(fLow.data(), fMid.data(), fHigh.data(), LumaRow(y - 1), LumaRow(y), LumaRow(y + 1),
+                 fWidth);
+        Combine3(fKeys.data(), fLow.data(), fMid.data(), fHigh.data(), 1, fWidth - 1);
+        Copy(dst, y, 1, fWidth - 1, 2);
+    }
 }
 
 void TRankRows::Median5(TRGBQuad* dst, int y) {

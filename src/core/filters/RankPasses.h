@@ -1,11 +1,14 @@
-// Fast rank selection for the neighbourhood filters on the pixels whose whole box lies inside the
-// image, for the boxes people use: Minimum and Maximum over 3 x 3, Median over 3 x 3 and 5 x 5.
+// Fast rank selection for the neighbourhood filters, for the boxes people use: Minimum and Maximum
+// over 3 x 3, Median over 3 x 3 and 5 x 5 (the medians on the pixels whose whole box lies inside
+// the image).
 //
-// Every box cell gets a 16-bit key: its luminance above, its place in the box below. The tie rules
-// of the filters (earlier cells in scan order win, the pixel itself wins a Minimum or Maximum tie)
-// then become plain minima and order statistics of distinct keys, which vector registers compute
-// for many pixels at once. Scan order is lexicographic in (row, column), so it agrees with the
-// order of absolute image positions; that is what lets neighbouring pixels share work.
+// The medians give every box cell a 16-bit key: its luminance above, its place in the box below.
+// The tie rule (earlier cells in scan order win) then becomes plain order statistics of distinct
+// keys, which vector registers compute for many pixels at once. Scan order is lexicographic in
+// (row, column), so it agrees with the order of absolute image positions; that is what lets
+// neighbouring pixels share work. Minimum and Maximum need no keys: the first extreme in scan order
+// is each row's first extreme taken row by row, so the pixels themselves go through the
+// comparisons of their fourth bytes.
 #pragma once
 
 #include "core/filters/TGraphicRGB.h"
@@ -13,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qv::filters {
@@ -30,26 +34,30 @@ struct TComparator {
 /// of that rank (0 the smallest).
 std::vector<TComparator> SelectionNetwork(int wires, int rank);
 
+/// The key of rank size / 2 (0 the smallest) of `keys`, which it reorders: by an unrolled
+/// selection network for the 3 x 3 and 5 x 5 boxes, by nth_element for the others.
+std::uint32_t MiddleKey(std::span<std::uint32_t> keys);
+
 /// Writes the luminance of `count` pixels into their fourth bytes, leaving pixels alone whose
 /// fourth byte already holds it.
 void StoreLuminance(TRGBQuad* pixels, std::size_t count);
 
 /// The passes for one image and one box of side 3 or 5 (`half` 1 or 2). The luminance is
 /// computed row by row as the passes reach it: into each pixel's fourth byte, where the rules and
-/// the callers' border code read it, and into a ring of rows the passes read.
+/// the callers' border code read it, and, for the medians (`lumaRows`), into a ring of rows.
 class TRankRows {
 public:
-    TRankRows(TRGBQuad* src, int width, int height, int half);
+    TRankRows(TRGBQuad* src, int width, int height, int half, bool lumaRows);
 
     /// Makes sure the luminance of every image row from y - half up to y + half is at hand and
     /// stored. Rows come in increasing order; a first row other than 0 (a band of rows) needs the
     /// luminance of the rows above already stored in the picture.
     void Advance(int y);
-    /// Minimum (`darker`) or Maximum over the 3 x 3 box of image row y, columns [1, width - 1);
-    /// 1 <= y < height - 1. Rows come in increasing order (each row's horizontal pass is kept for
-    /// the next two rows).
+    /// Minimum (`darker`) or Maximum over the 3 x 3 box of image row y, the whole row, edges
+    /// included. Rows come in increasing order (each row's horizontal pass is kept for the next
+    /// two rows).
     void Extreme3(TRGBQuad* dst, int y, bool darker);
-    /// Median over the 3 x 3 box of image row y, columns [1, width - 1).
+    /// Median over the 3 x 3 box of image row y, columns [1, width - 1); 1 <= y < height - 1.
     void Median3(TRGBQuad* dst, int y);
     /// Median over the 5 x 5 box of image row y, columns [2, width - 2); 2 <= y < height - 2.
     void Median5(TRGBQuad* dst, int y);
@@ -65,9 +73,10 @@ private:
     int fWidth;
     int fHeight;
     int fHalf;
+    bool fLumaRows;
     int fDone = 0;                                   ///< rows whose luminance is stored
     std::array<std::vector<std::uint8_t>, 5> fLuma;  ///< image row y in fLuma[y % 5]
-    std::array<std::vector<std::uint16_t>, 3> fRows; ///< horizontal extremes of three rows
+    std::array<std::vector<std::uint32_t>, 3> fRows; ///< each row's extremes of three columns
     std::array<int, 3> fRowOf{-1, -1, -1};           ///< image row held by each of fRows
     bool fRowsDarker = true;
     std::vector<std::uint16_t> fLow;

@@ -1,4 +1,5 @@
 #include "FilterTestSupport.h"
+#include "core/base/RowBands.h"
 #include "core/filters/NeighbourhoodFilters.h"
 #include "core/filters/RankPasses.h"
 
@@ -69,25 +70,38 @@ TEST(NeighbourhoodFilters, MatchTheRuleForEveryBoxSize) {
 
 // The rank passes work on runs of 8 or 16 pixels with a plain tail, and read rows through a ring:
 // widths on both sides of those run lengths, and pictures tall enough for the ring to wrap.
+// Minimum and Maximum take the edges in the same runs, rows and columns outside the picture
+// repeating the edge: one or two rows or columns, wide enough for the runs, show a wrong repeat.
 TEST(NeighbourhoodFilters, RankPassesMatchTheRuleAcrossRunLengths) {
-    const std::vector<std::pair<int, int>> sizes = {{3, 3},  {4, 9},  {5, 5},  {6, 12},
-                                                    {9, 4},  {10, 6}, {11, 3}, {19, 8},
-                                                    {20, 5}, {21, 7}, {22, 4}, {36, 11}};
+    const std::vector<std::pair<int, int>> sizes = {
+        {3, 3},  {4, 9},  {5, 5},  {6, 12}, {9, 4},   {10, 6}, {11, 3},
+        {19, 8}, {20, 5}, {21, 7}, {22, 4}, {36, 11}, {1, 1},  {2, 7},
+        {7, 2},  {40, 1}, {1, 40}, {41, 2}, {2, 33},  {67, 3}, {70, 9}};
     for (const auto& c : Cases()) {
         const std::string name = c.name;
         if (name != "Minimum" && name != "Maximum" && name != "Median") {
             continue;
         }
-        for (int n : {3, 5}) {
-            for (const auto& [w, h] : sizes) {
-                SCOPED_TRACE(testing::Message()
-                             << c.name << " box " << n << " image " << w << "x" << h);
-                auto filter = c.make();
-                filter->SetSamplingBox(static_cast<std::uint16_t>(n));
-                for (const TBitmap& source : {test::RandomBitmap(w, h, pf32bit, 52),
-                                              TiedPicture(w, h, 53), test::Flat(w, h, 9, 9, 9)}) {
-                    const auto expected = c.reference(test::ImageOf(source), n);
-                    EXPECT_TRUE(test::SameColours(expected, test::Filtered(*filter, source), true));
+        // On one thread the luminance is stored row by row as the passes reach it, on several
+        // for the whole picture first.
+        struct TThreadsRestored {
+            ~TThreadsRestored() { SetBandThreads(0); }
+        } restore;
+        for (int threads : {1, 2}) {
+            SetBandThreads(threads);
+            for (int n : {3, 5}) {
+                for (const auto& [w, h] : sizes) {
+                    SCOPED_TRACE(testing::Message() << c.name << " box " << n << " image " << w
+                                                    << "x" << h << " threads " << threads);
+                    auto filter = c.make();
+                    filter->SetSamplingBox(static_cast<std::uint16_t>(n));
+                    for (const TBitmap& source :
+                         {test::RandomBitmap(w, h, pf32bit, 52), TiedPicture(w, h, 53),
+                          test::Flat(w, h, 9, 9, 9)}) {
+                        const auto expected = c.reference(test::ImageOf(source), n);
+                        EXPECT_TRUE(
+                            test::SameColours(expected, test::Filtered(*filter, source), true));
+                    }
                 }
             }
         }
