@@ -363,14 +363,17 @@ void CbcEncryptPortable(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
     } while (false)
 
 #define QV_DEC_STORE_CHAINED(j)                                                                    \
-    QV_DEC_STORE(j, LoadLe(in + 16 * (j)-16), LoadLe(in + 16 * (j)-12), LoadLe(in + 16 * (j)-8),   \
-                 LoadLe(in + 16 * (j)-4))
+    do {                                                                                           \
+        const std::uint8_t* before = in + 16 * ((j)-1);                                            \
+        QV_DEC_STORE(j, LoadLe(before), LoadLe(before + 4), LoadLe(before + 8),                    \
+                     LoadLe(before + 12));                                                         \
+    } while (false)
 
 /// CBC decryption of whole blocks, four independent blocks at a time: each block's rounds form
 /// one chain of table look-ups, and four chains keep the load units busy where one leaves them
 /// waiting. Outputs are written last to first, so that in may equal out: each block reads the
-/// ciphertext before it while that is still unwritten. Returns the blocks left over (count % 4)
-/// with cv at the last ciphertext of the groups done.
+/// ciphertext before it while that is still unwritten. count is a multiple of 4; cv enters as the
+/// chaining value and leaves as the last ciphertext block.
 #define QV_CBC_DECRYPT4_BODY                                                                       \
     const std::uint32_t* s = sbox[0].data();                                                       \
     for (; count >= 4; count -= 4, in += 64, out += 64) {                                          \
