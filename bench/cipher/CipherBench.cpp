@@ -161,12 +161,18 @@ bool SameResults() {
     return same;
 }
 
-/// Keeps each run's throughput (or time per message) so the ratios can be printed at the end.
+/// Keeps each run's throughput (or time per message) so the ratios can be printed at the end;
+/// with --benchmark_repetitions, the median's.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // With repetitions the median stands for the benchmark; it comes after the single
+            // runs and replaces them. The other aggregates (mean, deviation) are no speeds.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
+                continue;
+            }
             const auto bytes = run.counters.find("bytes_per_second");
             const auto perMessage = run.counters.find("ns_per_message");
             if (bytes != run.counters.end()) {
@@ -243,7 +249,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("Twofish-256 CBC encrypt vs libgcrypt", "Twofish256/CBC-encrypt/ours",
                         "Twofish256/CBC-encrypt/libgcrypt", 1.1);
     reporter.PrintRatio("Twofish-256 CBC decrypt vs libgcrypt", "Twofish256/CBC-decrypt/ours",
-                        "Twofish256/CBC-decrypt/libgcrypt", 0.8);
+                        "Twofish256/CBC-decrypt/libgcrypt", 1.0);
     reporter.PrintRatio("Twofish-256 CFB-8 encrypt vs libgcrypt", "Twofish256/CFB8-encrypt/ours",
                         "Twofish256/CFB8-encrypt/libgcrypt", 0.0);
     reporter.PrintRatio("SHA-256 64 MiB vs OpenSSL EVP", "SHA256/64MiB/ours",

@@ -165,16 +165,28 @@ std::uint32_t H(const TFixedTables& t, std::uint32_t X, const std::uint32_t* L, 
     return z;
 }
 
+// Whole-word copies on little-endian machines: the byte-wise form, merged by the compiler, ends
+// up as shifts and ors through the stack in the CBC loops.
 QV_FORCE_INLINE std::uint32_t LoadLe(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof(v));
+        return v;
+    } else {
+        return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+               std::uint32_t{p[3]} << 24;
+    }
 }
 
 QV_FORCE_INLINE void StoreLe(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof(v));
+    } else {
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+        p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
 }
 
 using TSbox = std::array<std::array<std::uint32_t, 256>, 4>;
@@ -280,33 +292,6 @@ inline void DecryptWords(const TSbox& sbox, const TSubKeys& K, std::uint32_t& w0
     w3 = d ^ K[3];
 }
 
-/// Two independent blocks through the decryption rounds at once: the processor
-/// overlaps their table look-ups, which a single chain of rounds cannot.
-inline void DecryptWords2(const TSbox& sbox, const TSubKeys& K, std::uint32_t* w,
-                          std::uint32_t* v) {
-    // One base address for the four consecutive tables leaves registers for the block.
-    const std::uint32_t* s = sbox[0].data();
-    std::uint32_t c = w[0] ^ K[4], d = w[1] ^ K[5], a = w[2] ^ K[6], b = w[3] ^ K[7];
-    std::uint32_t c2 = v[0] ^ K[4], d2 = v[1] ^ K[5], a2 = v[2] ^ K[6], b2 = v[3] ^ K[7];
-    for (std::size_t pair = 8; pair-- > 0;) {
-        const std::size_t r = 2 * pair;
-        std::uint32_t t0 = QV_G0(c), t1 = QV_G1(d);
-        std::uint32_t u0 = QV_G0(c2), u1 = QV_G1(d2);
-        a = std::rotl(a, 1) ^ (t0 + t1 + K[2 * r + 10]);
-        b = std::rotr(b ^ (t0 + 2 * t1 + K[2 * r + 11]), 1);
-        a2 = std::rotl(a2, 1) ^ (u0 + u1 + K[2 * r + 10]);
-        b2 = std::rotr(b2 ^ (u0 + 2 * u1 + K[2 * r + 11]), 1);
-        t0 = QV_G0(a), t1 = QV_G1(b);
-        u0 = QV_G0(a2), u1 = QV_G1(b2);
-        c = std::rotl(c, 1) ^ (t0 + t1 + K[2 * r + 8]);
-        d = std::rotr(d ^ (t0 + 2 * t1 + K[2 * r + 9]), 1);
-        c2 = std::rotl(c2, 1) ^ (u0 + u1 + K[2 * r + 8]);
-        d2 = std::rotr(d2 ^ (u0 + 2 * u1 + K[2 * r + 9]), 1);
-    }
-    w[0] = a ^ K[0], w[1] = b ^ K[1], w[2] = c ^ K[2], w[3] = d ^ K[3];
-    v[0] = a2 ^ K[0], v[1] = b2 ^ K[1], v[2] = c2 ^ K[2], v[3] = d2 ^ K[3];
-}
-
 void LoadBlock(const std::uint8_t* p, std::uint32_t* w) {
     for (unsigned i = 0; i < 4; ++i) {
         w[i] = LoadLe(p + 4 * i);
@@ -342,6 +327,77 @@ QV_FORCE_INLINE void CbcEncryptBlocks(const TSbox& sbox, const TSubKeys& K, std:
 void CbcEncryptPortable(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
                         const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     CbcEncryptBlocks(sbox, K, cv, in, out, count);
+}
+
+// One decryption half-round of block j: g of its words x and y updates u and v.
+#define QV_DEC_HALF(j, x, y, u, v, kx, ky)                                                         \
+    do {                                                                                           \
+        const std::uint32_t t0 = QV_G0(x##j);                                                      \
+        const std::uint32_t t1 = QV_G1(y##j);                                                      \
+        u##j = std::rotl(u##j, 1) ^ (t0 + t1 + (kx));                                              \
+        v##j = std::rotr(v##j ^ (t0 + 2 * t1 + (ky)), 1);                                          \
+    } while (false)
+
+#define QV_DEC_HALF4(x, y, u, v, kx, ky)                                                           \
+    do {                                                                                           \
+        QV_DEC_HALF(0, x, y, u, v, kx, ky);                                                        \
+        QV_DEC_HALF(1, x, y, u, v, kx, ky);                                                        \
+        QV_DEC_HALF(2, x, y, u, v, kx, ky);                                                        \
+        QV_DEC_HALF(3, x, y, u, v, kx, ky);                                                        \
+    } while (false)
+
+#define QV_DEC_LOAD(j)                                                                             \
+    std::uint32_t c##j = LoadLe(in + 16 * (j)) ^ K[4];                                             \
+    std::uint32_t d##j = LoadLe(in + 16 * (j) + 4) ^ K[5];                                         \
+    std::uint32_t a##j = LoadLe(in + 16 * (j) + 8) ^ K[6];                                         \
+    std::uint32_t b##j = LoadLe(in + 16 * (j) + 12) ^ K[7]
+
+// Block j's plaintext: its decrypted words xored with the ciphertext before it (p0..p3 for the
+// first block of the group, read from in for the others).
+#define QV_DEC_STORE(j, p0, p1, p2, p3)                                                            \
+    do {                                                                                           \
+        StoreLe(out + 16 * (j), a##j ^ K[0] ^ (p0));                                               \
+        StoreLe(out + 16 * (j) + 4, b##j ^ K[1] ^ (p1));                                           \
+        StoreLe(out + 16 * (j) + 8, c##j ^ K[2] ^ (p2));                                           \
+        StoreLe(out + 16 * (j) + 12, d##j ^ K[3] ^ (p3));                                          \
+    } while (false)
+
+#define QV_DEC_STORE_CHAINED(j)                                                                    \
+    do {                                                                                           \
+        const std::uint8_t* before = in + 16 * ((j)-1);                                            \
+        QV_DEC_STORE(j, LoadLe(before), LoadLe(before + 4), LoadLe(before + 8),                    \
+                     LoadLe(before + 12));                                                         \
+    } while (false)
+
+/// CBC decryption of whole blocks, four independent blocks at a time: each block's rounds form
+/// one chain of table look-ups, and four chains keep the load units busy where one leaves them
+/// waiting. Outputs are written last to first, so that in may equal out: each block reads the
+/// ciphertext before it while that is still unwritten. count is a multiple of 4; cv enters as the
+/// chaining value and leaves as the last ciphertext block.
+#define QV_CBC_DECRYPT4_BODY                                                                       \
+    const std::uint32_t* s = sbox[0].data();                                                       \
+    for (; count >= 4; count -= 4, in += 64, out += 64) {                                          \
+        QV_DEC_LOAD(0);                                                                            \
+        QV_DEC_LOAD(1);                                                                            \
+        QV_DEC_LOAD(2);                                                                            \
+        QV_DEC_LOAD(3);                                                                            \
+        for (std::size_t r = 16; r > 0;) {                                                         \
+            r -= 2;                                                                                \
+            QV_DEC_HALF4(c, d, a, b, K[2 * r + 10], K[2 * r + 11]);                                \
+            QV_DEC_HALF4(a, b, c, d, K[2 * r + 8], K[2 * r + 9]);                                  \
+        }                                                                                          \
+        const std::uint32_t n0 = LoadLe(in + 48), n1 = LoadLe(in + 52);                            \
+        const std::uint32_t n2 = LoadLe(in + 56), n3 = LoadLe(in + 60);                            \
+        QV_DEC_STORE_CHAINED(3);                                                                   \
+        QV_DEC_STORE_CHAINED(2);                                                                   \
+        QV_DEC_STORE_CHAINED(1);                                                                   \
+        QV_DEC_STORE(0, cv[0], cv[1], cv[2], cv[3]);                                               \
+        cv[0] = n0, cv[1] = n1, cv[2] = n2, cv[3] = n3;                                            \
+    }
+
+void CbcDecrypt4Portable(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
+                         const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    QV_CBC_DECRYPT4_BODY
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -411,10 +467,23 @@ QV_FORCE_INLINE std::uint32_t TableAt(const std::uint32_t* s, std::uint64_t inde
     }
     cv[0] = w0, cv[1] = w1, cv[2] = w2, cv[3] = w3;
 }
+
+/// CbcDecrypt4Portable with the BMI rounds.
+[[gnu::target("bmi,bmi2")]] void CbcDecrypt4Bmi2(const TSbox& sbox, const TSubKeys& K,
+                                                 std::uint32_t* cv, const std::uint8_t* in,
+                                                 std::uint8_t* out, std::size_t count) {
+    QV_CBC_DECRYPT4_BODY
+}
 #endif
 
 #undef QV_ENC_PAIR
 #undef QV_DEC_PAIR
+#undef QV_DEC_HALF
+#undef QV_DEC_HALF4
+#undef QV_DEC_LOAD
+#undef QV_DEC_STORE
+#undef QV_DEC_STORE_CHAINED
+#undef QV_CBC_DECRYPT4_BODY
 #undef QV_G0
 #undef QV_G1
 
@@ -529,22 +598,46 @@ void TDCP_twofish::DecryptECB(const void* Indata, void* Outdata) const {
     StoreBlock(static_cast<std::uint8_t*>(Outdata), w);
 }
 
-void TDCP_twofish::DecryptECBBlocks(const std::uint8_t* Indata, std::uint8_t* Outdata,
-                                    std::size_t Count) const {
+void TDCP_twofish::DecryptCBC(const void* Indata, void* Outdata, std::size_t Size) {
     CheckInitialized();
-    std::size_t i = 0;
-    for (; i + 2 <= Count; i += 2) {
+    const auto* in = static_cast<const std::uint8_t*>(Indata);
+    auto* out = static_cast<std::uint8_t*>(Outdata);
+    std::uint32_t cv[4];
+    LoadBlock(CV.data(), cv);
+    const std::size_t blocks = Size / 16;
+    const std::size_t grouped = blocks - blocks % 4;
+#ifdef QV_TWOFISH_BMI2
+    if (UseBmi2()) {
+        CbcDecrypt4Bmi2(sbox, SubKeys, cv, in, out, grouped);
+    } else {
+        CbcDecrypt4Portable(sbox, SubKeys, cv, in, out, grouped);
+    }
+#else
+    CbcDecrypt4Portable(sbox, SubKeys, cv, in, out, grouped);
+#endif
+    in += 16 * grouped;
+    out += 16 * grouped;
+    for (std::size_t n = grouped; n < blocks; ++n, in += 16, out += 16) {
         std::uint32_t w[4];
-        std::uint32_t v[4];
-        LoadBlock(Indata + 16 * i, w);
-        LoadBlock(Indata + 16 * i + 16, v);
-        DecryptWords2(sbox, SubKeys, w, v);
-        StoreBlock(Outdata + 16 * i, w);
-        StoreBlock(Outdata + 16 * i + 16, v);
+        LoadBlock(in, w);
+        const std::uint32_t next[4] = {w[0], w[1], w[2], w[3]};
+        DecryptWords(sbox, SubKeys, w[0], w[1], w[2], w[3]);
+        for (unsigned i = 0; i < 4; ++i) {
+            w[i] ^= cv[i];
+            cv[i] = next[i];
+        }
+        StoreBlock(out, w);
     }
-    if (i < Count) {
-        DecryptECB(Indata + 16 * i, Outdata + 16 * i);
+    StoreBlock(CV.data(), cv);
+    // A last partial block: the encryption of CV, as in EncryptCBC.
+    if (const std::size_t rest = Size % 16; rest != 0) {
+        EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
+        StoreBlock(CV.data(), cv);
+        for (std::size_t i = 0; i < rest; ++i) {
+            out[i] = static_cast<std::uint8_t>(in[i] ^ CV[i]);
+        }
     }
+    SecureWipe(cv, sizeof(cv));
 }
 
 void TDCP_twofish::EncryptCBC(const void* Indata, void* Outdata, std::size_t Size) {

@@ -47,13 +47,11 @@ public:
 
     /// CBC encryption with the block function inlined into the chaining loop.
     void EncryptCBC(const void* Indata, void* Outdata, std::size_t Size) override;
+    /// CBC decryption of four blocks at a time, straight into Outdata.
+    void DecryptCBC(const void* Indata, void* Outdata, std::size_t Size) override;
     /// CFB-8 with the block function inlined and the chaining value shifted as four words.
     void EncryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) override;
     void DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) override;
-
-protected:
-    void DecryptECBBlocks(const std::uint8_t* Indata, std::uint8_t* Outdata,
-                          std::size_t Count) const override;
 
 private:
     /// K0..K39: input whitening K0-K3, output whitening K4-K7, two words per

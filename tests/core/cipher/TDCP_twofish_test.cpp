@@ -203,6 +203,51 @@ TEST(TDCP_twofish, CbcEncryptionChainsSingleBlocksOnEveryPath) {
     ForcePortablePaths(wasForced);
 }
 
+TEST(TDCP_twofish, CbcFastAndPortablePathsAgreeOnRandomInput) {
+    // Random keys, IVs and lengths (odd block counts, partial tails), each message encrypted and
+    // decrypted on the processor's paths and on the portable ones: the bytes must agree, and
+    // decryption must restore the plain text in place and across a split into two calls (the
+    // split lands inside a group of blocks, so the chaining value must carry over).
+    std::mt19937 random(23);
+    const bool wasForced = PortablePathsForced();
+    for (int trial = 0; trial < 40; ++trial) {
+        const unsigned bits = 128 + 64 * (random() % 3);
+        const auto key = test::RandomBytes(32, random());
+        const auto iv = test::RandomBytes(16, random());
+        const std::size_t length = trial < 8
+                                       ? 16 * static_cast<std::size_t>(trial) + 16 * 4 * (trial % 2)
+                                       : random() % 2000;
+        const auto plain = test::RandomBytes(length, random());
+        std::vector<std::uint8_t> cipherText[2];
+        std::vector<std::uint8_t> decrypted[2];
+        for (const bool portable : {false, true}) {
+            ForcePortablePaths(portable);
+            TDCP_twofish cipher;
+            cipher.SetCipherMode(cmCBC);
+            cipher.Init(key.data(), bits, iv.data());
+            auto& encrypted = cipherText[portable ? 1 : 0];
+            encrypted.resize(length);
+            cipher.Encrypt(plain.data(), encrypted.data(), length);
+            cipher.Reset();
+            auto& back = decrypted[portable ? 1 : 0];
+            back = encrypted;
+            cipher.Decrypt(back.data(), back.data(), length);
+            // Split at a block boundary that leaves the first call with an odd block count.
+            const std::size_t split =
+                std::min<std::size_t>(length / 16, 16 * (random() % 8) + 5) * 16;
+            std::vector<std::uint8_t> twice(length);
+            cipher.Reset();
+            cipher.Decrypt(encrypted.data(), twice.data(), split);
+            cipher.Decrypt(encrypted.data() + split, twice.data() + split, length - split);
+            EXPECT_EQ(twice, plain) << "split at " << split << ", " << length << " bytes";
+        }
+        ForcePortablePaths(wasForced);
+        ASSERT_EQ(cipherText[0], cipherText[1]) << bits << " bits, " << length << " bytes";
+        ASSERT_EQ(decrypted[0], plain) << bits << " bits, " << length << " bytes";
+        ASSERT_EQ(decrypted[1], plain) << bits << " bits, " << length << " bytes";
+    }
+}
+
 TEST(TDCP_twofish, WithoutAnIvUsesTheEncryptedZeroBlock) {
     const auto key = Counting(32, 0x01);
     TDCP_twofish cipher;
