@@ -338,10 +338,10 @@ void TForm1::InstallNewImage(const TBitmap& image) {
     RefreshFromState();
 }
 
-TBitmap TForm1::ReplaceCurrentImage(TBitmap image) {
-    TBitmap replaced = fDocument.ReplaceCurrentImage(std::move(image));
+void TForm1::ReplaceCurrentImage(TBitmap image) {
+    // The replaced picture goes before the view is refreshed, not when the window is idle.
+    static_cast<void>(fDocument.ReplaceCurrentImage(std::move(image)));
     RefreshFromState();
-    return replaced;
 }
 
 void TForm1::ShowFullWindow() {
