@@ -41,10 +41,11 @@ TEST(BitmapImage, AViewDrawsTheExposedPartOfItsBitmap) {
             SCOPED_TRACE(testing::Message()
                          << BitsPerPixel(format) << " bits, part " << part.x() << "," << part.y()
                          << " " << part.width() << " x " << part.height());
-            QImage drawn(view.size(), QImage::Format_RGB32);
+            // Only the part is painted, and it lands at the target's origin.
+            QImage drawn(part.size(), QImage::Format_RGB32);
             drawn.fill(Qt::magenta);
             view.render(&drawn, QPoint(), QRegion(part));
-            EXPECT_EQ(drawn.copy(part), expected.copy(part));
+            EXPECT_EQ(drawn, expected.copy(part));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #ifdef QV_AVX2_PATHS
 
+#include <cstring>
 #include <immintrin.h>
 
 #define QV_AVX2 __attribute__((target("avx2")))
@@ -176,6 +177,28 @@ QV_AVX2 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, 
     return done;
 }
 
+namespace {
+
+/// LoadPixels with the two halves loaded apart (28 bytes read): a load into the upper half needs
+/// no shuffle unit, which the relief loop is short of.
+QV_AVX2 inline __m256i LoadPixelHalves(const std::uint8_t* p) {
+    const __m256i halves = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_shuffle_epi8(halves, spread);
+}
+
+/// The lanes' low bytes as four grey pixels at the bottom of each half.
+QV_AVX2 inline __m256i PackedGreys(__m256i values) {
+    return _mm256_shuffle_epi8(values, _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1,
+                                                        -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12,
+                                                        12, 12, -1, -1, -1, -1));
+}
+
+} // namespace
+
 QV_AVX2 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
                               std::int32_t offset) {
     // A step writes pixels i .. i + 7 after loading i + 8 .. i + 15 (32 bytes from i + 8), so it
@@ -188,15 +211,28 @@ QV_AVX2 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::
     const __m256i offsets = _mm256_set1_epi32(offset);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i top = _mm256_set1_epi32(255);
-    __m256i here = lanes.Of(LoadPixels(row));
+    __m256i here = lanes.Of(LoadPixelHalves(row));
     for (std::size_t i = 0; i < done; i += 8) {
-        const __m256i next = lanes.Of(LoadPixels(row + 3 * (i + 8)));
+        const __m256i next = lanes.Of(LoadPixelHalves(row + 3 * (i + 8)));
         // Lanes 3 .. 10 of here:next, the luminances three pixels to the right.
         const __m256i middle = _mm256_permute2x128_si256(here, next, 0x21);
         const __m256i right = _mm256_alignr_epi8(middle, here, 12);
         const __m256i value = _mm256_min_epi32(
             _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(offsets, right), here), zero), top);
-        StorePixels(row + 3 * i, Grey(value));
+        const __m256i greys = PackedGreys(value);
+        std::uint8_t* out = row + 3 * i;
+        const __m128i upper = _mm256_extracti128_si256(greys, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(greys));
+        if (i + 8 < done) {
+            // 16 bytes where 12 belong: the four after them are pixel i + 8's, already read
+            // and rewritten by the next step.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), upper);
+        } else {
+            // The last step must leave the pixels after it as they are.
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), upper);
+            const auto last = static_cast<std::uint32_t>(_mm_extract_epi32(upper, 2));
+            std::memcpy(out + 20, &last, 4);
+        }
         here = next;
     }
     return done;
