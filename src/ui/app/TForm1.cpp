@@ -71,6 +71,8 @@ TForm1::TForm1(const TForm1Options& options, IUiServices& services, QWidget* par
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
+    // The view reads the document's picture, which goes before the view does.
+    Image1->SetPicture(QImage());
 }
 
 void TForm1::FormCreate() {
