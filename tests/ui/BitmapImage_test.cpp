@@ -1,5 +1,5 @@
 // The image the views draw from: every pixel as the general conversion gives it, for both bitmap
-// widths and awkward sizes, and the view's memory reused for a picture of the same size.
+// widths and awkward sizes, and the views that draw a bitmap's exposed part from its pixels.
 #include "support/TestSupport.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/TImageView.h"
@@ -25,18 +25,45 @@ TEST(BitmapImage, ScreenImageHoldsTheBitmapsPixelsOpaque) {
     }
 }
 
-TEST(BitmapImage, AViewRefillsItsImageInPlaceForTheSameSize) {
-    TImageView view;
-    view.SetPicture(test::RandomBitmap(31, 17, pf24bit, 5));
-    const uchar* memory = view.Picture().constBits();
-    const TBitmap next = test::RandomBitmap(31, 17, pf24bit, 6);
-    view.SetPicture(next);
-    EXPECT_EQ(view.Picture().constBits(), memory);
-    EXPECT_EQ(view.Picture(), BitmapToQImage(next).convertToFormat(QImage::Format_RGB32));
-    EXPECT_EQ(view.size(), QSize(31, 17));
+// The view draws a bitmap straight from its pixels, converting only the exposed part: every
+// part, at any offset, must show the bitmap's own pixels there.
+TEST(BitmapImage, AViewDrawsTheExposedPartOfItsBitmap) {
+    const QRect parts[] = {{0, 0, 31, 17}, {5, 3, 10, 7}, {30, 16, 1, 1}, {1, 0, 29, 1}};
+    std::uint32_t seed = 20;
+    for (const TPixelFormat format : {pf24bit, pf32bit, pf8bit}) {
+        const TBitmap bitmap = test::RandomBitmap(31, 17, format, ++seed);
+        const QImage expected = BitmapToQImage(bitmap).convertToFormat(QImage::Format_RGB32);
+        TImageView view;
+        view.SetPicture(bitmap);
+        ASSERT_EQ(view.size(), QSize(31, 17));
+        EXPECT_EQ(view.Picture(), expected);
+        for (const QRect& part : parts) {
+            SCOPED_TRACE(testing::Message()
+                         << BitsPerPixel(format) << " bits, part " << part.x() << "," << part.y()
+                         << " " << part.width() << " x " << part.height());
+            // Only the part is painted, and it lands at the target's origin.
+            QImage drawn(part.size(), QImage::Format_RGB32);
+            drawn.fill(Qt::magenta);
+            view.render(&drawn, QPoint(), QRegion(part));
+            EXPECT_EQ(drawn, expected.copy(part));
+        }
+    }
+}
 
-    view.SetPicture(test::RandomBitmap(8, 3, pf32bit, 7));
+// The view holds no copy: a change to the bitmap shows at the next paint, and SetPicture takes
+// a new size.
+TEST(BitmapImage, AViewShowsItsBitmapAsItIsNow) {
+    TBitmap bitmap = test::RandomBitmap(12, 9, pf24bit, 5);
+    TImageView view;
+    view.SetPicture(bitmap);
+    bitmap = test::RandomBitmap(12, 9, pf24bit, 6);
+    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              BitmapToQImage(bitmap).convertToFormat(QImage::Format_RGB32));
+
+    bitmap = test::RandomBitmap(8, 3, pf32bit, 7);
+    view.SetPicture(bitmap);
     EXPECT_EQ(view.size(), QSize(8, 3));
+    EXPECT_EQ(view.Picture(), BitmapToQImage(bitmap).convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #ifdef QV_AVX2_PATHS
 
+#include <cstring>
 #include <immintrin.h>
 
 #define QV_AVX2 __attribute__((target("avx2")))
@@ -128,32 +129,111 @@ QV_AVX2 std::size_t ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int
     return done;
 }
 
-QV_AVX2 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums,
-                                 const std::int32_t* below) {
-    const std::size_t done = StepPixels(count);
-    const __m256i blueRed = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i weightsBlueRed = _mm256_set1_epi32(1145 | (2989 << 16));
-    const __m256i weightGreen = _mm256_set1_epi32(5866);
-    const __m256 tenThousandth = _mm256_set1_ps(1e-4f);
-    const __m256 lift = _mm256_set1_ps(5e-5f);
-    const __m256i tenThousand = _mm256_set1_epi32(10000);
-    for (std::size_t i = 0; i < done; i += 8) {
-        const __m256i lanes = LoadPixels(pixels + 3 * i);
-        const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, blueRed), weightsBlueRed);
-        const __m256i green = _mm256_madd_epi16(
-            _mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xFF)), weightGreen);
+namespace {
+
+/// Relief's luminance of eight pixels: the portable loop's single-precision floor of the scaled
+/// sum, lowered by one where the sum is an exact integer that the table marks.
+struct TReliefLanes {
+    const std::int32_t* Below;
+    __m256i BlueRed = _mm256_set1_epi32(0x00FF00FF);
+    __m256i LowByte = _mm256_set1_epi32(0xFF);
+    __m256i WeightsBlueRed = _mm256_set1_epi32(1145 | (2989 << 16));
+    __m256i WeightGreen = _mm256_set1_epi32(5866);
+    __m256 TenThousandth = _mm256_set1_ps(1e-4f);
+    __m256 Lift = _mm256_set1_ps(5e-5f);
+    __m256i TenThousand = _mm256_set1_epi32(10000);
+
+    QV_AVX2 [[nodiscard]] __m256i Of(__m256i lanes) const {
+        const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, BlueRed), WeightsBlueRed);
+        const __m256i redGreen = _mm256_srli_epi32(lanes, 8);
+        const __m256i green = _mm256_madd_epi16(_mm256_and_si256(redGreen, LowByte), WeightGreen);
         const __m256i scaled = _mm256_add_epi32(outer, green);
         // The portable loop's single-precision floor, multiplication and addition kept apart.
         __m256i lum = _mm256_cvttps_epi32(
-            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(scaled), tenThousandth), lift));
-        const __m256i exact = _mm256_cmpeq_epi32(scaled, _mm256_mullo_epi32(lum, tenThousand));
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(scaled), TenThousandth), Lift));
+        // lum < 256 fills only the low word of its lane, so one 16-bit multiply-add gives
+        // lum * 10000 exactly, in half the time of a 32-bit multiplication.
+        const __m256i exact = _mm256_cmpeq_epi32(scaled, _mm256_madd_epi16(lum, TenThousand));
         // Exact integers (every grey among them) read the table at (red << 8) | green.
         if (_mm256_testz_si256(exact, exact) == 0) {
-            const __m256i fix = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), below,
-                                                            _mm256_srli_epi32(lanes, 8), exact, 4);
+            const __m256i fix =
+                _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), Below, redGreen, exact, 4);
             lum = _mm256_sub_epi32(lum, fix);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lums + i), lum);
+        return lum;
+    }
+};
+
+} // namespace
+
+QV_AVX2 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums,
+                                 const std::int32_t* below) {
+    const std::size_t done = StepPixels(count);
+    const TReliefLanes lanes{below};
+    for (std::size_t i = 0; i < done; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lums + i),
+                            lanes.Of(LoadPixels(pixels + 3 * i)));
+    }
+    return done;
+}
+
+namespace {
+
+/// LoadPixels with the two halves loaded apart (28 bytes read): a load into the upper half needs
+/// no shuffle unit, which the relief loop is short of.
+QV_AVX2 inline __m256i LoadPixelHalves(const std::uint8_t* p) {
+    const __m256i halves = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                            1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm256_shuffle_epi8(halves, spread);
+}
+
+/// The lanes' low bytes as four grey pixels at the bottom of each half.
+QV_AVX2 inline __m256i PackedGreys(__m256i values) {
+    return _mm256_shuffle_epi8(values, _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1,
+                                                        -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12,
+                                                        12, 12, -1, -1, -1, -1));
+}
+
+} // namespace
+
+QV_AVX2 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
+                              std::int32_t offset) {
+    // A step writes pixels i .. i + 7 after loading i + 8 .. i + 15 (32 bytes from i + 8), so it
+    // reads every pixel as the row was and stays inside the row while i + 19 <= pixels.
+    if (pixels < 19) {
+        return 0;
+    }
+    const std::size_t done = (pixels - 19) / 8 * 8 + 8;
+    const TReliefLanes lanes{below};
+    const __m256i offsets = _mm256_set1_epi32(offset);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(255);
+    __m256i here = lanes.Of(LoadPixelHalves(row));
+    for (std::size_t i = 0; i < done; i += 8) {
+        const __m256i next = lanes.Of(LoadPixelHalves(row + 3 * (i + 8)));
+        // Lanes 3 .. 10 of here:next, the luminances three pixels to the right.
+        const __m256i middle = _mm256_permute2x128_si256(here, next, 0x21);
+        const __m256i right = _mm256_alignr_epi8(middle, here, 12);
+        const __m256i value = _mm256_min_epi32(
+            _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(offsets, right), here), zero), top);
+        const __m256i greys = PackedGreys(value);
+        std::uint8_t* out = row + 3 * i;
+        const __m128i upper = _mm256_extracti128_si256(greys, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(greys));
+        if (i + 8 < done) {
+            // 16 bytes where 12 belong: the four after them are pixel i + 8's, already read
+            // and rewritten by the next step.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), upper);
+        } else {
+            // The last step must leave the pixels after it as they are.
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), upper);
+            const auto last = static_cast<std::uint32_t>(_mm_extract_epi32(upper, 2));
+            std::memcpy(out + 20, &last, 4);
+        }
+        here = next;
     }
     return done;
 }

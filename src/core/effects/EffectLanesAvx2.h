@@ -35,6 +35,12 @@ std::size_t ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int32_t lev
 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums,
                          const std::int32_t* below);
 
+/// Relief in one pass over a row, in place: pixel i becomes grey clamp(offset + lum(i + 3) -
+/// lum(i)), the luminances read as the row was (`below` as for ReliefLumRow). Leaves at least
+/// the row's last eleven pixels, read as the row was, to the caller.
+std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
+                      std::int32_t offset);
+
 /// Relief's greys: pixel i becomes clamp(offset + lums[i + 3] - lums[i]) in all three bytes.
 std::size_t ReliefGreyRow(std::uint8_t* pixels, std::size_t count, const std::int32_t* lums,
                           std::int32_t offset);
@@ -67,6 +73,9 @@ inline std::size_t ThresholdRow(std::uint8_t*, std::size_t, std::int32_t, TColor
 }
 inline std::size_t ReliefLumRow(const std::uint8_t*, std::size_t, std::int32_t*,
                                 const std::int32_t*) {
+    return 0;
+}
+inline std::size_t ReliefRow(std::uint8_t*, std::size_t, const std::int32_t*, std::int32_t) {
     return 0;
 }
 inline std::size_t ReliefGreyRow(std::uint8_t*, std::size_t, const std::int32_t*, std::int32_t) {

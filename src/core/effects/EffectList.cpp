@@ -12,6 +12,7 @@ namespace {
 
 using S = TSettings;
 using O = TEffectObserver;
+using B = TBitmap;
 
 std::uint8_t Low8(std::int32_t amount) noexcept {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(amount) & 0xFFu);
@@ -20,34 +21,37 @@ std::uint8_t Low8(std::int32_t amount) noexcept {
 // clang-format off
 constexpr std::array<TEffectEntry, kEffectCount> kEntries = {{
     {"Sepia",          "sepia",       &S::sepia_depth,   false,
-     [](TBitmap& b, const S& s, const O& o) { Sepia(b, Low8(s.sepia_depth), o.Progress); }},
+     [](const B& f, B& b, const S& s, const O& o) {
+         Sepia(f, b, Low8(s.sepia_depth), o.Progress); }},
     {"Purple Haze",    "purple-haze", &S::purple_depth,  false,
-     [](TBitmap& b, const S& s, const O& o) { PurpleHaze(b, Low8(s.purple_depth), o.Progress); }},
+     [](const B& f, B& b, const S& s, const O& o) {
+         PurpleHaze(f, b, Low8(s.purple_depth), o.Progress); }},
     {"Flaxen",         "flaxen",      nullptr,           false,
-     [](TBitmap& b, const S&, const O& o) { Flaxen(b, o.Progress); }},
+     [](const B& f, B& b, const S&, const O& o) { Flaxen(f, b, o.Progress); }},
     {"Gray scale avg", "gray-avg",    nullptr,           false,
-     [](TBitmap& b, const S&, const O& o) { GrayScaleAvg(b, o.Progress); }},
+     [](const B& f, B& b, const S&, const O& o) { GrayScaleAvg(f, b, o.Progress); }},
     {"Gray scale adv", "gray-adv",    nullptr,           false,
-     [](TBitmap& b, const S&, const O& o) { GrayScaleAdv(b, o.Progress); }},
+     [](const B& f, B& b, const S&, const O& o) { GrayScaleAdv(f, b, o.Progress); }},
     {"Negative",       "negative",    nullptr,           false,
-     [](TBitmap& b, const S&, const O& o) { Negative(b, o.Progress); }},
+     [](const B& f, B& b, const S&, const O& o) { Negative(f, b, o.Progress); }},
     {"Posterize",      "posterize",   &S::posterize_amt, false,
-     [](TBitmap& b, const S& s, const O& o) { Posterize(b, s.posterize_amt, o.Progress); }},
+     [](const B& f, B& b, const S& s, const O& o) {
+         Posterize(f, b, s.posterize_amt, o.Progress); }},
     {"Solarize",       "solarize",    &S::solarize_amt,  false,
-     [](TBitmap& b, const S& s, const O& o) { Solarize(b, s.solarize_amt, o.Progress); }},
+     [](const B& f, B& b, const S& s, const O& o) { Solarize(f, b, s.solarize_amt, o.Progress); }},
     {"Relief",         "relief",      &S::relief_amt,    false,
-     [](TBitmap& b, const S& s, const O& o) { Relief(b, s.relief_amt, o.Progress); }},
+     [](const B& f, B& b, const S& s, const O& o) { Relief(f, b, s.relief_amt, o.Progress); }},
     {"Emboss",         "emboss",      &S::emboss_amt,    false,
-     [](TBitmap& b, const S& s, const O& o) { Emboss(b, s.emboss_amt, o.Progress); }},
+     [](const B& f, B& b, const S& s, const O& o) { Emboss(f, b, s.emboss_amt, o.Progress); }},
     {"Threshold",      "threshold",   &S::threshold_amt, false,
-     [](TBitmap& b, const S& s, const O& o) {
-         Threshold(b, s.threshold_amt, SplitColor(s.light_color), SplitColor(s.dark_color),
+     [](const B& f, B& b, const S& s, const O& o) {
+         Threshold(f, b, s.threshold_amt, SplitColor(s.light_color), SplitColor(s.dark_color),
                    o.Progress);
      }},
     {"Gold",           "gold",        nullptr,           true,
-     [](TBitmap& b, const S&, const O& o) { Gold(b, o.Progress, o.StepDone); }},
+     [](const B& f, B& b, const S&, const O& o) { Gold(f, b, o.Progress, o.StepDone); }},
     {"FarmVille",      "farmville",   nullptr,           false,
-     [](TBitmap& b, const S&, const O& o) { PaletteMap(b, o.Progress); }},
+     [](const B& f, B& b, const S&, const O& o) { PaletteMap(f, b, o.Progress); }},
 }};
 // clang-format on
 
@@ -58,9 +62,9 @@ const TEffectEntry& Entry(int index) {
     return kEntries[static_cast<std::size_t>(index)];
 }
 
-void Run(const TEffectEntry& entry, const TSettings& settings, TBitmap& image,
-         const TEffectObserver& observer) {
-    entry.Action(image, settings, observer);
+void Run(const TEffectEntry& entry, const TSettings& settings, const TBitmap& source,
+         TBitmap& image, const TEffectObserver& observer) {
+    entry.Action(source, image, settings, observer);
     // An effect that shows its steps has reported the last one itself.
     if (!entry.ShowsEachStep && observer.StepDone) {
         observer.StepDone(image);
@@ -116,17 +120,19 @@ void ApplyEffect(int index, const TSettings& settings, TBitmap& image,
                  const TEffectObserver& observer) {
     const TEffectEntry& entry = Entry(index);
     if (!observer.Progress) {
-        Run(entry, settings, image, observer);
+        Run(entry, settings, image, image, observer);
         return;
     }
-    // Cancellable: keep the picture as it was, so a cancel puts it back whole.
-    TBitmap before = image;
-    try {
-        Run(entry, settings, image, observer);
-    } catch (const EAborted&) {
-        image = std::move(before);
-        throw;
-    }
+    // Cancellable: the effect reads the picture and writes a new one, so a cancel has nothing
+    // to put back.
+    TBitmap result;
+    Run(entry, settings, image, result, observer);
+    image = std::move(result);
+}
+
+void ApplyEffect(int index, const TSettings& settings, const TBitmap& source, TBitmap& result,
+                 const TEffectObserver& observer) {
+    Run(Entry(index), settings, source, result, observer);
 }
 
 } // namespace qv

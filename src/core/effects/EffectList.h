@@ -33,8 +33,10 @@ struct TEffectEntry {
     std::int32_t TSettings::*Amount;
     /// The view shows each of the effect's steps as it is done (Gold's three), not only the end.
     bool ShowsEachStep;
-    /// The effect on `image` with the amounts of `settings`; reports each shown step.
-    void (*Action)(TBitmap& image, const TSettings& settings, const TEffectObserver& observer);
+    /// The effect of `source` into `image` (which may be `source`) with the amounts of
+    /// `settings`; reports each shown step.
+    void (*Action)(const TBitmap& source, TBitmap& image, const TSettings& settings,
+                   const TEffectObserver& observer);
 };
 
 inline constexpr int kEffectCount = 13;
@@ -65,6 +67,12 @@ inline constexpr std::string_view kSelectEffectMessage = "Select an image effect
 /// (Posterize with 0). When `observer.Progress` cancels, throws EAborted and leaves `image` as
 /// it was before the call (the work then runs on a copy).
 void ApplyEffect(int index, const TSettings& settings, TBitmap& image,
+                 const TEffectObserver& observer = {});
+
+/// As above, reading `source` and writing the result into `result` in the same pass, the memory
+/// `result` holds reused when large enough; `source` is never changed. When `observer.Progress`
+/// cancels, throws EAborted with `result` partly done. `source` and `result` may be the same.
+void ApplyEffect(int index, const TSettings& settings, const TBitmap& source, TBitmap& result,
                  const TEffectObserver& observer = {});
 
 } // namespace qv

@@ -123,8 +123,9 @@ QV_PIXEL_LOOP void LumRow(const std::uint8_t* __restrict pixels, std::size_t cou
         const std::int32_t red = pixels[3 * i + 2];
         const std::int32_t scaled = 2989 * red + 5866 * green + 1145 * blue;
         const auto lum = static_cast<std::int32_t>(static_cast<float>(scaled) * 1e-4f + 5e-5f);
-        const std::int32_t fix = below[(red << 8) | green];
-        lums[i] = lum - (scaled == lum * 10000 ? fix : 0);
+        // The table is read only for exact integers: a read for every pixel misses the cache
+        // on most of them.
+        lums[i] = lum - (scaled == lum * 10000 ? below[(red << 8) | green] : 0);
     }
 }
 

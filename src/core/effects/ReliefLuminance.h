@@ -51,6 +51,9 @@ public:
     /// compiler can vectorise.
     void Row(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums) const noexcept;
 
+    /// The table as 32-bit flags, indexed by (red << 8) | green, for vector gathers.
+    [[nodiscard]] const std::int32_t* WideTable() const noexcept { return fBelowWide; }
+
 private:
     TFastLum();
     // The same flags as 32-bit values, which vector gathers can read.

@@ -42,26 +42,53 @@ constexpr std::uint32_t TintAddend(std::uint32_t blue, std::uint32_t green,
     return std::min(255u, blue) | (std::min(255u, green) << 8) | (std::min(255u, red) << 16);
 }
 
-// Converts to 24 bits, then hands each row to `rowFn`, bands of about a quarter mebibyte on the
-// band threads (every row stands alone, so the result is the same), reporting progress after
-// the bands so that a cancel request is seen quickly without a call per row.
+// Makes `bitmap` the 24-bit picture the row loops rewrite and returns the picture to read the
+// rows from first: `bitmap` itself in place, else `source` when it is 24-bit already (each row is
+// copied just before its loop runs, one pass over the memory instead of a copy and a second
+// pass), else a 24-bit conversion of `source` made in `bitmap`.
+const TBitmap& RowSource(const TBitmap& source, TBitmap& bitmap) {
+    if (&source == &bitmap || source.PixelFormat() != pf24bit) {
+        if (&source != &bitmap) {
+            bitmap = source;
+        }
+        bitmap.SetPixelFormat(pf24bit);
+        return bitmap;
+    }
+    bitmap.PrepareForOverwrite(source.Width(), source.Height(), pf24bit);
+    return source;
+}
+
+// Hands each row of the result to `rowFn` (see RowSource), bands of about a quarter mebibyte on
+// the band threads (every row stands alone, so the result is the same), reporting progress
+// after the bands so that a cancel request is seen quickly without a call per row.
 template <class RowFn>
-void ForEachRow(TBitmap& bitmap, const TProgressFn& progress, RowFn&& rowFn) {
-    bitmap.SetPixelFormat(pf24bit);
+void ForEachRow(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress,
+                RowFn&& rowFn) {
+    const TBitmap& from = RowSource(source, bitmap);
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     if (width == 0 || height == 0) {
         return;
     }
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     const int band = std::max(1, (1 << 18) / (3 * width));
     ForEachRowBand(
         height, band,
         [&](int top, int bottom) {
             for (int y = top; y < bottom; ++y) {
-                rowFn(bitmap.ScanLine(y), width);
+                std::uint8_t* row = bitmap.ScanLine(y);
+                if (&from != &bitmap) {
+                    std::memcpy(row, from.ScanLine(y), rowBytes);
+                }
+                rowFn(row, width);
             }
         },
         [&](int done) { ReportProgress(progress, static_cast<double>(done) / height); });
+}
+
+template <class RowFn>
+void ForEachRow(TBitmap& bitmap, const TProgressFn& progress, RowFn&& rowFn) {
+    ForEachRow(bitmap, bitmap, progress, std::forward<RowFn>(rowFn));
 }
 
 // The row loops. Each takes a row's pixel bytes and its number of pixels; the arithmetic is the
@@ -219,8 +246,9 @@ std::array<std::uint8_t, 256> PosterizeBytes(std::int32_t step) {
 
 } // namespace
 
-TBitmap& Sepia(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [depth](std::uint8_t* row, int width) {
+TBitmap& Sepia(const TBitmap& source, TBitmap& bitmap, std::uint8_t depth,
+               const TProgressFn& progress) {
+    ForEachRow(source, bitmap, progress, [depth](std::uint8_t* row, int width) {
         Dispatch(
             row, static_cast<std::size_t>(width),
             [depth](std::uint8_t* r, std::size_t n) {
@@ -231,8 +259,9 @@ TBitmap& Sepia(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress)
     return bitmap;
 }
 
-TBitmap& PurpleHaze(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [depth](std::uint8_t* row, int width) {
+TBitmap& PurpleHaze(const TBitmap& source, TBitmap& bitmap, std::uint8_t depth,
+                    const TProgressFn& progress) {
+    ForEachRow(source, bitmap, progress, [depth](std::uint8_t* row, int width) {
         Dispatch(
             row, static_cast<std::size_t>(width),
             [depth](std::uint8_t* r, std::size_t n) {
@@ -243,8 +272,8 @@ TBitmap& PurpleHaze(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& prog
     return bitmap;
 }
 
-TBitmap& GrayScaleAvg(TBitmap& bitmap, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
+TBitmap& GrayScaleAvg(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
+    ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
         Dispatch(
             row, static_cast<std::size_t>(width),
             [](std::uint8_t* r, std::size_t n) { return avx2::AverageTintRow(r, n, 0); },
@@ -253,30 +282,34 @@ TBitmap& GrayScaleAvg(TBitmap& bitmap, const TProgressFn& progress) {
     return bitmap;
 }
 
-TBitmap& Flaxen(TBitmap& bitmap, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
+TBitmap& Flaxen(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
+    ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
         Dispatch(row, static_cast<std::size_t>(width), avx2::FlaxenRow, FlaxenRow);
     });
     return bitmap;
 }
 
-TBitmap& GrayScaleAdv(TBitmap& bitmap, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
+TBitmap& GrayScaleAdv(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
+    ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
         GrayScaleAdvRow(row, static_cast<std::size_t>(width));
     });
     return bitmap;
 }
 
-TBitmap& Negative(TBitmap& bitmap, const TProgressFn& progress) {
-    ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
+TBitmap& Negative(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
+    ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
         NegativeRow(row, static_cast<std::size_t>(width));
     });
     return bitmap;
 }
 
-TBitmap& Posterize(TBitmap& bitmap, std::int32_t step, const TProgressFn& progress) {
-    bitmap.SetPixelFormat(pf24bit);
+TBitmap& Posterize(const TBitmap& source, TBitmap& bitmap, std::int32_t step,
+                   const TProgressFn& progress) {
     if (step == 0) {
+        if (&source != &bitmap) {
+            bitmap = source;
+        }
+        bitmap.SetPixelFormat(pf24bit);
         if (bitmap.Empty()) {
             return bitmap; // nothing is divided
         }
@@ -291,7 +324,7 @@ TBitmap& Posterize(TBitmap& bitmap, std::int32_t step, const TProgressFn& progre
     const auto magnitude = static_cast<std::uint32_t>(std::min<std::int64_t>(
         std::llabs(std::int64_t{step}), std::numeric_limits<std::uint32_t>::max()));
     const bool lanes = UseAvx2() && avx2::PosterizeFits(magnitude, bytes.data());
-    ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
+    ForEachRow(source, bitmap, progress, [&](std::uint8_t* row, int width) {
         const std::size_t count = 3 * static_cast<std::size_t>(width);
         const std::size_t done = lanes ? avx2::PosterizeBytes(row, count, magnitude) : 0;
         table->Apply(row + done, count - done);
@@ -299,19 +332,20 @@ TBitmap& Posterize(TBitmap& bitmap, std::int32_t step, const TProgressFn& progre
     return bitmap;
 }
 
-TBitmap& Solarize(TBitmap& bitmap, std::int32_t threshold, const TProgressFn& progress) {
+TBitmap& Solarize(const TBitmap& source, TBitmap& bitmap, std::int32_t threshold,
+                  const TProgressFn& progress) {
     const auto limited = static_cast<std::uint32_t>(std::clamp<std::int32_t>(threshold, 0, 256));
-    ForEachRow(bitmap, progress, [limited](std::uint8_t* row, int width) {
+    ForEachRow(source, bitmap, progress, [limited](std::uint8_t* row, int width) {
         SolarizeRow(row, static_cast<std::size_t>(width), limited);
     });
     return bitmap;
 }
 
-TBitmap& Threshold(TBitmap& bitmap, std::int32_t level, TColorBytes light, TColorBytes dark,
-                   const TProgressFn& progress) {
+TBitmap& Threshold(const TBitmap& source, TBitmap& bitmap, std::int32_t level, TColorBytes light,
+                   TColorBytes dark, const TProgressFn& progress) {
     const auto levelPlusOne =
         static_cast<std::uint32_t>(std::clamp<std::int32_t>(level, -1, 255) + 1);
-    ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
+    ForEachRow(source, bitmap, progress, [&](std::uint8_t* row, int width) {
         Dispatch(
             row, static_cast<std::size_t>(width),
             [&](std::uint8_t* r, std::size_t n) {
@@ -338,19 +372,23 @@ QV_PIXEL_LOOP void ReliefGreys(std::uint8_t* __restrict pixels, std::size_t coun
 
 } // namespace
 
-TBitmap& Relief(TBitmap& bitmap, std::int32_t offset, const TProgressFn& progress) {
+TBitmap& Relief(const TBitmap& source, TBitmap& bitmap, std::int32_t offset,
+                const TProgressFn& progress) {
     const TFastLum& lum = TFastLum::Instance();
     // Beyond +-510 the clamp decides alone; narrowing keeps offset + difference in range.
     const std::int32_t k = std::clamp<std::int32_t>(offset, -1024, 1024);
-    ForEachRow(bitmap, progress, [&](std::uint8_t* row, int width) {
+    ForEachRow(source, bitmap, progress, [&](std::uint8_t* row, int width) {
         // Pieces of the row: the luminances of a piece and the three pixels after it are read
         // before the piece is written, so every pixel is read as the row was.
         constexpr std::size_t kPiece = 512;
         std::int32_t lums[kPiece + 3];
         const auto pixels = static_cast<std::size_t>(width);
-        std::int32_t last = 0;
-        lum.Row(row + 3 * (pixels - 1), 1, &last);
-        for (std::size_t start = 0; start < pixels; start += kPiece) {
+        // The vector loop does most of the row in one pass; the pieces finish it. The last
+        // pixel, which it leaves as it was, is read after it, when the row's end is in cache.
+        const std::size_t first = UseAvx2() ? avx2::ReliefRow(row, pixels, lum.WideTable(), k) : 0;
+        const std::uint8_t* end = row + 3 * (pixels - 1);
+        const std::int32_t last = lum(end[2], end[1], end[0]);
+        for (std::size_t start = first; start < pixels; start += kPiece) {
             const std::size_t count = std::min(kPiece, pixels - start);
             const std::size_t known = std::min(count + 3, pixels - start);
             lum.Row(row + 3 * start, known, lums);
@@ -524,9 +562,9 @@ private:
 
 } // namespace
 
-TBitmap& PaletteMap(TBitmap& bitmap, const TProgressFn& progress) {
+TBitmap& PaletteMap(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
     const TPaletteCells& cells = TPaletteCells::Instance();
-    ForEachRow(bitmap, progress, [&cells](std::uint8_t* row, int width) {
+    ForEachRow(source, bitmap, progress, [&cells](std::uint8_t* row, int width) {
         // Screen pictures repeat colours along a row: remember the last one.
         std::uint32_t lastKey = 0xFFFFFFFFu;
         unsigned lastIndex = 0;
@@ -546,22 +584,84 @@ TBitmap& PaletteMap(TBitmap& bitmap, const TProgressFn& progress) {
     return bitmap;
 }
 
-TBitmap& Gold(TBitmap& bitmap, const TProgressFn& progress,
+TBitmap& Gold(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress,
               const std::function<void(const TBitmap&)>& stepDone) {
     if (!stepDone) {
         // Nobody watches the steps: one pass does all three.
-        ForEachRow(bitmap, progress, [](std::uint8_t* row, int width) {
+        ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
             Dispatch(row, static_cast<std::size_t>(width), avx2::GoldRow, GoldRow);
         });
         return bitmap;
     }
-    Solarize(bitmap, 128, ProgressPart(progress, 0.0, 1.0 / 3));
+    Solarize(source, bitmap, 128, ProgressPart(progress, 0.0, 1.0 / 3));
     stepDone(bitmap);
     Flaxen(bitmap, ProgressPart(progress, 1.0 / 3, 2.0 / 3));
     stepDone(bitmap);
     Sepia(bitmap, 30, ProgressPart(progress, 2.0 / 3, 1.0));
     stepDone(bitmap);
     return bitmap;
+}
+
+// The in-place forms: the picture is its own source.
+
+TBitmap& Sepia(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
+    return Sepia(bitmap, bitmap, depth, progress);
+}
+
+TBitmap& PurpleHaze(TBitmap& bitmap, std::uint8_t depth, const TProgressFn& progress) {
+    return PurpleHaze(bitmap, bitmap, depth, progress);
+}
+
+TBitmap& GrayScaleAvg(TBitmap& bitmap, const TProgressFn& progress) {
+    return GrayScaleAvg(bitmap, bitmap, progress);
+}
+
+TBitmap& Flaxen(TBitmap& bitmap, const TProgressFn& progress) {
+    return Flaxen(bitmap, bitmap, progress);
+}
+
+TBitmap& GrayScaleAdv(TBitmap& bitmap, const TProgressFn& progress) {
+    return GrayScaleAdv(bitmap, bitmap, progress);
+}
+
+TBitmap& Negative(TBitmap& bitmap, const TProgressFn& progress) {
+    return Negative(bitmap, bitmap, progress);
+}
+
+TBitmap& Solarize(TBitmap& bitmap, std::int32_t threshold, const TProgressFn& progress) {
+    return Solarize(bitmap, bitmap, threshold, progress);
+}
+
+TBitmap& Threshold(TBitmap& bitmap, std::int32_t level, TColorBytes light, TColorBytes dark,
+                   const TProgressFn& progress) {
+    return Threshold(bitmap, bitmap, level, light, dark, progress);
+}
+
+TBitmap& Relief(TBitmap& bitmap, std::int32_t offset, const TProgressFn& progress) {
+    return Relief(bitmap, bitmap, offset, progress);
+}
+
+TBitmap& PaletteMap(TBitmap& bitmap, const TProgressFn& progress) {
+    return PaletteMap(bitmap, bitmap, progress);
+}
+
+TBitmap& Posterize(TBitmap& bitmap, std::int32_t step, const TProgressFn& progress) {
+    return Posterize(bitmap, bitmap, step, progress);
+}
+
+TBitmap& Emboss(const TBitmap& source, TBitmap& bitmap, std::int32_t amount,
+                const TProgressFn& progress) {
+    // Every pass reads rows that the pass before rewrote, so the first one cannot stream from
+    // the source: the picture is copied, then embossed in place.
+    if (&source != &bitmap) {
+        bitmap = source;
+    }
+    return Emboss(bitmap, amount, progress);
+}
+
+TBitmap& Gold(TBitmap& bitmap, const TProgressFn& progress,
+              const std::function<void(const TBitmap&)>& stepDone) {
+    return Gold(bitmap, bitmap, progress, stepDone);
 }
 
 } // namespace qv

@@ -8,6 +8,12 @@
 // The optional `progress` is called now and then with the fraction done; when it returns false
 // the routine throws EAborted and the bitmap is left partly processed (callers that offer
 // cancellation work on a copy or keep one).
+//
+// Each routine also has a form that reads `source` and writes its result into `bitmap`, leaving
+// `source` as it was: `bitmap` takes the source's size (its memory is reused when large enough)
+// and the effect is done in the same pass as the copy, so a caller that must keep the picture
+// pays one pass over the memory, not a copy and then the effect. `source` and `bitmap` may be
+// the same bitmap (the in-place form). A cancel leaves `bitmap` partly done.
 #pragma once
 
 #include "core/base/Progress.h"
@@ -15,6 +21,7 @@
 #include "core/image/TBitmap.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace qv {
 
@@ -70,6 +77,29 @@ TBitmap& PaletteMap(TBitmap& bitmap, const TProgressFn& progress = {});
 /// Solarize with 128, then Flaxen, then Sepia with 30. `stepDone`, when given, sees the bitmap
 /// after each of the three steps.
 TBitmap& Gold(TBitmap& bitmap, const TProgressFn& progress = {},
+              const std::function<void(const TBitmap&)>& stepDone = {});
+
+// The source-to-result forms of the routines above.
+TBitmap& Sepia(const TBitmap& source, TBitmap& bitmap, std::uint8_t depth,
+               const TProgressFn& progress = {});
+TBitmap& PurpleHaze(const TBitmap& source, TBitmap& bitmap, std::uint8_t depth,
+                    const TProgressFn& progress = {});
+TBitmap& Flaxen(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress = {});
+TBitmap& GrayScaleAvg(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress = {});
+TBitmap& GrayScaleAdv(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress = {});
+TBitmap& Negative(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress = {});
+TBitmap& Posterize(const TBitmap& source, TBitmap& bitmap, std::int32_t step,
+                   const TProgressFn& progress = {});
+TBitmap& Solarize(const TBitmap& source, TBitmap& bitmap, std::int32_t threshold,
+                  const TProgressFn& progress = {});
+TBitmap& Threshold(const TBitmap& source, TBitmap& bitmap, std::int32_t level, TColorBytes light,
+                   TColorBytes dark, const TProgressFn& progress = {});
+TBitmap& Relief(const TBitmap& source, TBitmap& bitmap, std::int32_t offset,
+                const TProgressFn& progress = {});
+TBitmap& Emboss(const TBitmap& source, TBitmap& bitmap, std::int32_t amount,
+                const TProgressFn& progress = {});
+TBitmap& PaletteMap(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress = {});
+TBitmap& Gold(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress = {},
               const std::function<void(const TBitmap&)>& stepDone = {});
 
 /// The ten colours of PaletteMap in search order.

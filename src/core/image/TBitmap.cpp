@@ -178,6 +178,28 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, TFill fill) {
     }
 }
 
+void TBitmap::PrepareForOverwrite(int width, int height, TPixelFormat format) {
+    const std::size_t stride = DibStride(width, BitsPerPixel(format));
+    const bool fits = fPixels && width > 0 && height > 0 &&
+                      stride <= fCapacity / static_cast<std::size_t>(height);
+    if (!fits) {
+        *this = ForOverwrite(width, height, format);
+        return;
+    }
+    fPalette.clear();
+    fWidth = width;
+    fHeight = height;
+    fFormat = format;
+    fStride = stride;
+    fSize = stride * static_cast<std::size_t>(height);
+    if (format == pf15bit) {
+        fMasks = {0x7C00u, 0x03E0u, 0x001Fu};
+    } else if (format == pf16bit) {
+        fMasks = {0xF800u, 0x07E0u, 0x001Fu};
+    }
+    ZeroPadding();
+}
+
 void TBitmap::SetSize(int width, int height) {
     if (width == fWidth && height == fHeight) {
         return;

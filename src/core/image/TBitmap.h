@@ -66,6 +66,11 @@ public:
     /// 32 to 24 bits works in place; 24 to 32 bits too when the memory has room (see Allocate).
     void SetPixelFormat(TPixelFormat format);
 
+    /// Makes this a bitmap of the given size and format whose pixel bytes the caller is about to
+    /// write in full, as ForOverwrite does, but keeps the memory already held when it is large
+    /// enough: no allocation and no fresh pages. The palette is dropped. Same limits as above.
+    void PrepareForOverwrite(int width, int height, TPixelFormat format);
+
     /// Changes the size, keeping the overlapping top-left part of the picture; new pixels are 0.
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, fHeight); }

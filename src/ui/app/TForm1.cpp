@@ -71,6 +71,8 @@ TForm1::TForm1(const TForm1Options& options, IUiServices& services, QWidget* par
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
+    // The view reads the document's picture, which goes before the view does.
+    Image1->SetPicture(QImage());
 }
 
 void TForm1::FormCreate() {
@@ -338,10 +340,10 @@ void TForm1::InstallNewImage(const TBitmap& image) {
     RefreshFromState();
 }
 
-TBitmap TForm1::ReplaceCurrentImage(TBitmap image) {
-    TBitmap replaced = fDocument.ReplaceCurrentImage(std::move(image));
+void TForm1::ReplaceCurrentImage(TBitmap image) {
+    // The replaced picture goes before the view is refreshed, not when the window is idle.
+    static_cast<void>(fDocument.ReplaceCurrentImage(std::move(image)));
     RefreshFromState();
-    return replaced;
 }
 
 void TForm1::ShowFullWindow() {

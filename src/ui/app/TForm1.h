@@ -68,9 +68,9 @@ public:
     // --- The image document (the picture goes through these) -------------------------------
     /// A new picture comes in: current and original image, hint, "Original Image" hidden.
     void InstallNewImage(const TBitmap& image);
-    /// A processing command's result: current image replaced, "Original Image" shown. Returns
-    /// the replaced picture, whose memory the caller may reuse.
-    TBitmap ReplaceCurrentImage(TBitmap image);
+    /// A processing command's result: current image replaced (the replaced picture is
+    /// released), "Original Image" shown.
+    void ReplaceCurrentImage(TBitmap image);
     void ShowFullWindow();
     /// Redraws every control from the document and layout state.
     void RefreshFromState();
@@ -232,8 +232,6 @@ private:
     TFileLocations fLocations;
     TSettings fSettings;
     TImageDocument fDocument;
-    /// The picture the last "Apply Effect" replaced: the next one copies into its memory.
-    TBitmap fEffectSpare;
     TMainWindowLayout fLayout;
     bool fFolderWritable = false;
     int fClearCounter = 0;

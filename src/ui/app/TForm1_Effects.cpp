@@ -15,10 +15,9 @@ void TForm1::ButtonEffectClick() {
                               QString::fromLatin1(kSelectEffectMessage));
         return;
     }
-    // The effect works on a copy (a cancel leaves the picture as it was), made into the memory
-    // of the picture the previous effect replaced, which is already mapped.
-    TBitmap work = std::move(fEffectSpare);
-    work = fDocument.Current();
+    // The effect reads the current image and writes a new picture in the same pass: a cancel
+    // leaves the document as it was, and no copy is taken first.
+    TBitmap work;
     const auto progress = fServices.StartProgress(
         this, QStringLiteral("Applying %1...").arg(ImgEffectComboBox->itemText(index)));
     const bool showsEachStep = EffectEntries()[static_cast<std::size_t>(index)].ShowsEachStep;
@@ -32,9 +31,11 @@ void TForm1::ButtonEffectClick() {
             Image1->repaint();
         };
     }
+    // Shown steps replace the current image while the effect runs, so it reads a copy then.
     const TBitmap before = showsEachStep ? fDocument.Current() : TBitmap();
+    const TBitmap& source = showsEachStep ? before : fDocument.Current();
     try {
-        ApplyEffect(index, fSettings, work, observer);
+        ApplyEffect(index, fSettings, source, work, observer);
     } catch (const EAborted&) {
         // Cancelled: the picture is as it was before the command.
         if (showsEachStep) {
@@ -43,7 +44,7 @@ void TForm1::ButtonEffectClick() {
         }
         return;
     }
-    fEffectSpare = ReplaceCurrentImage(std::move(work));
+    ReplaceCurrentImage(std::move(work));
 }
 
 void TForm1::ButtonConfigImgEClick() {

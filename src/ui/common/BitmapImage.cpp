@@ -65,19 +65,24 @@ void BitmapIntoScreenImage(const TBitmap& bitmap, QImage& target) {
         BitmapIntoScreenImage(converted, target);
         return;
     }
-    const QSize size(bitmap.Width(), bitmap.Height());
+    BitmapPartIntoScreenImage(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height()), target);
+}
+
+void BitmapPartIntoScreenImage(const TBitmap& bitmap, const QRect& part, QImage& target) {
+    const QSize size = part.size();
     if (target.size() != size || target.format() != QImage::Format_RGB32 || !target.isDetached()) {
         target = QImage(size, QImage::Format_RGB32);
     }
     const bool wide = bitmap.PixelFormat() == pf32bit;
     const bool fast = UseAvx2();
-    const int width = bitmap.Width();
+    const int width = part.width();
+    const auto left = static_cast<std::size_t>(part.left()) * (wide ? 4u : 3u);
     std::uint8_t* const top = target.bits();
     const auto stride = static_cast<std::size_t>(target.bytesPerLine());
     // Rows are independent: bands of them go to both cores.
-    ForEachRowBand(bitmap.Height(), 64, [&](int first, int last) {
+    ForEachRowBand(part.height(), 64, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const std::uint8_t* in = bitmap.ScanLine(y);
+            const std::uint8_t* in = bitmap.ScanLine(part.top() + y) + left;
             auto* out =
                 reinterpret_cast<std::uint32_t*>(top + stride * static_cast<std::size_t>(y));
             if (wide) {
@@ -90,7 +95,7 @@ void BitmapIntoScreenImage(const TBitmap& bitmap, QImage& target) {
                 continue;
             }
             // Four bytes read per pixel, the fourth belonging to the next one and replaced;
-            // the row's last pixel is read by bytes, as nothing may follow it in memory.
+            // the part's last pixel is read by bytes, as nothing may follow it in memory.
             int x = fast ? ExpandRowAvx2(in, out, width) : 0;
             for (; x + 1 < width; ++x) {
                 std::uint32_t pixel;

@@ -15,6 +15,10 @@ QImage BitmapToQImage(const TBitmap& bitmap);
 /// one pass.
 void BitmapIntoScreenImage(const TBitmap& bitmap, QImage& target);
 
+/// The pixels of `part` (inside the bitmap) of a 24- or 32-bit bitmap as an RGB32 image of the
+/// part's size in `target`, whose memory is reused as above.
+void BitmapPartIntoScreenImage(const TBitmap& bitmap, const QRect& part, QImage& target);
+
 /// A 24-bit bitmap copy of a QImage (alpha dropped onto black, as a bitmap has none).
 TBitmap QImageToBitmap(const QImage& image);
 

@@ -6,18 +6,23 @@
 #include <QImage>
 #include <QLabel>
 
+#include <optional>
+
 namespace qv {
 
 class TImageView : public QLabel {
     Q_OBJECT
 public:
     explicit TImageView(QWidget* parent = nullptr);
-    /// Shows `image` and takes its size.
+    /// Shows a copy of `image` and takes its size.
     void SetPicture(const QImage& image);
-    /// Shows `bitmap` and takes its size; the view's own image is refilled in place when the
-    /// size stays, so showing a new picture of the same size allocates nothing.
+    /// Shows `bitmap` and takes its size, without a copy: the view reads the bitmap each time it
+    /// paints and converts only the part on screen, so a picture far larger than its panel costs
+    /// no whole-picture conversion. `bitmap` must outlive the view or the next SetPicture; a
+    /// change to it shows at the next paint, and a change of size needs SetPicture again.
     void SetPicture(const TBitmap& bitmap);
-    [[nodiscard]] const QImage& Picture() const noexcept { return fPicture; }
+    /// The picture as the view shows it, in full.
+    [[nodiscard]] QImage Picture() const;
 
 signals:
     void Clicked();
@@ -28,7 +33,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    [[nodiscard]] QRect PictureRect() const;
+
     QImage fPicture;
+    const TBitmap* fBitmap = nullptr;
+    /// A bitmap of a palette or 16-bit format, converted once to 24 bits for drawing.
+    std::optional<TBitmap> fConverted;
+    /// The exposed part of `fBitmap` last drawn, reused while the exposed size stays.
+    QImage fPatch;
 };
 
 } // namespace qv

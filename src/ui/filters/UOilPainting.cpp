@@ -65,7 +65,10 @@ TFormOilPainting::TFormOilPainting(IUiServices& services, TReplaceCurrentImage r
     BindHandlers();
 }
 
-TFormOilPainting::~TFormOilPainting() = default;
+TFormOilPainting::~TFormOilPainting() {
+    // The view reads the working image, which goes before the view does.
+    ImageOilPainting->SetPicture(QImage());
+}
 
 // Qt paints every widget double-buffered already, so nothing has to switch it on.
 void TFormOilPainting::BuildControls() {

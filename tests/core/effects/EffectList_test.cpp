@@ -76,6 +76,41 @@ TEST(EffectList, EachEntryRunsItsActionWithTheSettings) {
     }
 }
 
+// Reading one picture and writing another must give exactly what the in-place effect gives,
+// whatever the source's format and whatever the result held before, and leave the source alone.
+// Several bands (1000 x 200) check that each row is copied by the band that rewrites it.
+TEST(EffectList, ASourceIntoAResultEqualsTheEffectInPlace) {
+    TSettings s;
+    s.emboss_amt = 2;
+    const int sizes[][2] = {{1, 1}, {19, 3}, {37, 5}, {1000, 200}};
+    std::uint32_t seed = 60;
+    for (int i = 0; i < kEffectCount; ++i) {
+        for (const auto& size : sizes) {
+            for (const TPixelFormat format : {pf24bit, pf32bit, pf8bit}) {
+                SCOPED_TRACE(testing::Message()
+                             << EffectRowText(i, s) << " on " << size[0] << "x" << size[1] << ", "
+                             << BitsPerPixel(format) << " bits");
+                const TBitmap source = RandomBitmap(size[0], size[1], format, ++seed);
+                TBitmap inPlace = source;
+                ApplyEffect(i, s, inPlace);
+                // The result starts empty, larger than needed (its memory kept) or smaller.
+                TBitmap empty;
+                TBitmap larger = RandomBitmap(size[0] + 3, size[1] + 2, pf24bit, seed);
+                TBitmap smaller(1, 1, pf32bit);
+                const std::uint8_t* largerMemory = larger.Bits();
+                for (TBitmap* result : {&empty, &larger, &smaller}) {
+                    ApplyEffect(i, s, source, *result);
+                    EXPECT_TRUE(SameBitmap(inPlace, *result));
+                }
+                if (format == pf24bit) {
+                    EXPECT_EQ(larger.Bits(), largerMemory);
+                }
+                EXPECT_TRUE(SameBitmap(RandomBitmap(size[0], size[1], format, seed), source));
+            }
+        }
+    }
+}
+
 TEST(EffectList, NegativeTwiceGivesTheImageBack) {
     const TBitmap input = RandomBitmap(5, 3, pf24bit, 9);
     TBitmap image = input;
