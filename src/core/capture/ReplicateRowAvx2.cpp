@@ -6,9 +6,9 @@
 
 namespace qv::avx2 {
 
-__attribute__((target("avx2"))) int ReplicateRow(const std::uint32_t* source,
-                                                 const int* runStarts, int sourceWidth,
-                                                 std::uint32_t* target, int width) {
+__attribute__((target("avx2"))) int ReplicateRow(const std::uint32_t* source, const int* runStarts,
+                                                 int sourceWidth, std::uint32_t* target,
+                                                 int width) {
     const auto opaque = static_cast<int>(0xFF000000u);
     int column = 0;
     // A run's last store ends before its end + 8.

@@ -18,8 +18,7 @@ bool TShownBlock::SameAsShown(const TMagnifierRect& source, const std::uint32_t*
     const auto rowAt = [&](int y) {
         return reinterpret_cast<const std::uint32_t*>(bytes + static_cast<std::size_t>(y) * stride);
     };
-    bool same = fKnown && source == fSource && viewWidth == fViewWidth &&
-                viewHeight == fViewHeight;
+    bool same = fKnown && source == fSource && viewWidth == fViewWidth && viewHeight == fViewHeight;
     // Rows compared until the first difference; from there on they are only copied.
     int y = 0;
     for (; same && y < height; ++y) {

@@ -40,8 +40,8 @@ TServerPixels ServerPixels(const TBitmap& source) {
         const std::uint8_t* p = source.ScanLine(y);
         for (int x = 0; x < source.Width(); ++x, p += 3) {
             server.Pixels[static_cast<std::size_t>(y * server.Stride + x)] =
-                std::uint32_t{0x5Au} << 24 | std::uint32_t{p[2]} << 16 |
-                std::uint32_t{p[1]} << 8 | p[0];
+                std::uint32_t{0x5Au} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
+                p[0];
         }
     }
     return server;
@@ -126,8 +126,8 @@ TEST(TNearestEnlarger, CornersAndEdgesFillWholeSquaresAtTwoAndSixteen) {
             const int height = SourceHeight * zoom;
             std::vector<std::uint32_t> view(static_cast<std::size_t>(width * height));
             TNearestEnlarger enlarger;
-            enlarger.Enlarge(source.data(), SourceWidth * 4, SourceWidth, SourceHeight,
-                             view.data(), static_cast<std::size_t>(width) * 4, width, height);
+            enlarger.Enlarge(source.data(), SourceWidth * 4, SourceWidth, SourceHeight, view.data(),
+                             static_cast<std::size_t>(width) * 4, width, height);
             const auto at = [&](int x, int y) {
                 return view[static_cast<std::size_t>(y * width + x)];
             };
@@ -139,7 +139,8 @@ TEST(TNearestEnlarger, CornersAndEdgesFillWholeSquaresAtTwoAndSixteen) {
                 for (const int sy : {0, SourceHeight - 1}) {
                     for (const int y : {sy * zoom, sy * zoom + zoom - 1}) {
                         for (const int x : {sx * zoom, sx * zoom + zoom - 1}) {
-                            EXPECT_EQ(at(x, y), sourceAt(sx, sy)) << "at (" << x << ", " << y << ")";
+                            EXPECT_EQ(at(x, y), sourceAt(sx, sy))
+                                << "at (" << x << ", " << y << ")";
                         }
                     }
                 }
