@@ -19,19 +19,27 @@ void TNearestEnlarger::PrepareColumns(int sourceWidth, int width) {
         fRunStarts[static_cast<std::size_t>(c)] =
             static_cast<int>((scaled + sourceWidth - 1) / sourceWidth);
     }
+    fColumns.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        fColumns[static_cast<std::size_t>(x)] =
+            static_cast<std::int32_t>(std::int64_t{x} * sourceWidth / width);
+    }
     fSourceWidth = sourceWidth;
     fWidth = width;
 }
 
 void TNearestEnlarger::ExpandRow(const std::uint32_t* source, std::uint32_t* target) const {
-    const int* starts = fRunStarts.data();
-    int column = 0;
 #ifdef QV_AVX2_PATHS
-    if (UseAvx2()) {
-        column = avx2::ReplicateRow(source, starts, fSourceWidth, target, fWidth);
+    if (UseAvx2() && fSourceWidth >= 8 && fWidth >= fSourceWidth) {
+        int x = avx2::ReplicateRow(source, fSourceWidth, fColumns.data(), target, fWidth);
+        for (; x < fWidth; ++x) {
+            target[x] = source[fColumns[static_cast<std::size_t>(x)]] | 0xFF000000u;
+        }
+        return;
     }
 #endif
-    for (; column < fSourceWidth; ++column) {
+    const int* starts = fRunStarts.data();
+    for (int column = 0; column < fSourceWidth; ++column) {
         const std::uint32_t pixel = source[column] | 0xFF000000u;
         for (int x = starts[column]; x < starts[column + 1]; ++x) {
             target[x] = pixel;

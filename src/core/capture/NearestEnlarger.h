@@ -36,7 +36,8 @@ private:
     // First target column of each source column, then the width: column c fills
     // [fRunStarts[c], fRunStarts[c + 1]).
     std::vector<int> fRunStarts;
-    std::vector<std::uint32_t> fRow; // one 24-bit source row widened to 32-bit pixels
+    std::vector<std::int32_t> fColumns; // source column of each target column
+    std::vector<std::uint32_t> fRow;    // one 24-bit source row widened to 32-bit pixels
     int fSourceWidth = -1;
     int fWidth = -1;
 };

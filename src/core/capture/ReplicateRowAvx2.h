@@ -1,6 +1,5 @@
-// AVX2 row replication for the magnifier: each source pixel broadcast into its run of target
-// columns with whole 8-pixel stores. A store may run past its run; the next run's store writes
-// over the excess, so runs are written left to right and none is skipped.
+// AVX2 row replication for the magnifier: eight target pixels at a time, each taken from the
+// eight source pixels that start at the first one's source column by one lane permutation.
 #pragma once
 
 #include "core/base/Vectorise.h"
@@ -11,10 +10,11 @@
 
 namespace qv::avx2 {
 
-/// Fills the runs of source columns 0, 1, ... (column c fills target [runStarts[c],
-/// runStarts[c + 1]) with source[c] | 0xFF000000) while their stores stay inside the `width`
-/// target pixels, and returns how many columns it did; the caller does the rest.
-int ReplicateRow(const std::uint32_t* source, const int* runStarts, int sourceWidth,
+/// target[x] = source[columns[x]] | 0xFF000000 for whole groups of eight x from 0, and returns
+/// how many target pixels it did; the caller does the rest. Only for an enlargement (`width` at
+/// least `sourceWidth`, so eight neighbours span at most eight source columns) of a source row
+/// of at least eight pixels; reads no source pixel past `sourceWidth`.
+int ReplicateRow(const std::uint32_t* source, int sourceWidth, const std::int32_t* columns,
                  std::uint32_t* target, int width);
 
 } // namespace qv::avx2
