@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
@@ -114,8 +115,8 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
     return pid;
 }
 
-/// User plus system CPU time of a process in seconds.
-double CpuSeconds(pid_t pid) {
+/// User plus system CPU time of a process in seconds, from its clock-tick counters.
+double TickSeconds(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Fields after the command name, which is in parentheses and may contain blanks.
@@ -128,6 +129,25 @@ double CpuSeconds(pid_t pid) {
         }
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// CPU time of a process in seconds: the scheduler's nanosecond run times of its threads where
+/// the kernel keeps them (a magnifier spends a few milliseconds a second, less than the clock
+/// ticks of /proc/PID/stat resolve), else the clock-tick counters.
+double CpuSeconds(pid_t pid) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    double nanoseconds = 0;
+    bool found = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double running = 0;
+        if (schedstat >> running) {
+            nanoseconds += running;
+            found = true;
+        }
+    }
+    return found ? nanoseconds / 1e9 : TickSeconds(pid);
 }
 
 struct TSample {

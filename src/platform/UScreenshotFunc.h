@@ -5,6 +5,8 @@
 
 #include "core/image/TBitmap.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,13 @@ struct TScreenPoint {
     int Y = 0;
 };
 
+/// 32-bit pixels 0x??RRGGBB (the top byte undefined) that a grabber lends, rows `Stride` bytes
+/// apart; nothing lent when `Pixels` is null.
+struct TLentPixels {
+    const std::uint32_t* Pixels = nullptr;
+    std::size_t Stride = 0;
+};
+
 /// Grabs screen rectangles repeatedly without allocating per grab (shared memory where the
 /// display server offers it). Not thread-safe; one per window that grabs.
 class TScreenGrabber {
@@ -35,6 +44,23 @@ public:
     /// to the rectangle's size as a 24-bit bitmap. Parts outside every screen come out black.
     /// Returns false when the screen cannot be read.
     virtual bool Grab(const TScreenRect& rect, TBitmap& into) = 0;
+    /// Grabs like Grab, but where the display server's pixels already are 32-bit 0x??RRGGBB and
+    /// the rectangle lies on the desktop, lends them as they are in `lent` (valid until the next
+    /// grab; `into` untouched) instead of converting them. Otherwise fills `into` as Grab does
+    /// and lends nothing.
+    virtual bool GrabLending(const TScreenRect& rect, TBitmap& into, TLentPixels& lent) {
+        lent = {};
+        return Grab(rect, into);
+    }
+    /// Lends the pixels of `rect` as GrabLending does and reads the pointer's device position in
+    /// the same exchange with the display server, so a refresh whose block stays where it was
+    /// waits for the server once. False when it cannot (nothing lent, `pointer` untouched): then
+    /// the caller asks for the pointer and grabs the ordinary way.
+    virtual bool GrabLendingWithPointer(const TScreenRect& /*rect*/, TLentPixels& lent,
+                                        TScreenPoint& /*pointer*/) {
+        lent = {};
+        return false;
+    }
     /// The size of the whole desktop (all screens) in device pixels.
     virtual TScreenRect DesktopRect() = 0;
     /// Why the last grab failed, as a message for the user ("" when there is nothing to say,

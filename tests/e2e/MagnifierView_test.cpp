@@ -7,6 +7,7 @@
 #include "ui/magnifier/uZoom.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QTest>
 
@@ -121,6 +122,55 @@ TEST_F(MagnifierView, ShowsTheEnlargedBlockAroundThePointerAtZoomTwoAndSixteen) 
     EXPECT_TRUE(fForm->Image1->DrawsDirectly());
 }
 
+// The view skips redrawing a block that has not changed; it must still follow a screen that
+// changes under a still pointer, and come back when a window that covered it goes away.
+TEST_F(MagnifierView, AStillPointerSeesTheScreenChangeAndACoveredViewComesBack) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QPoint at(screen.width() / 2, screen.height() / 2);
+    fForm->Slider->SetPosition(8); // 16 x: the 20 x 16 block around the pointer
+    MovePointerTo(at.x(), at.y());
+    const QImage picture = Expected(at.x() - 10, at.y() - 8, 10, 8);
+    QImage seen;
+    const auto viewShows = [&](const QImage& expected) {
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                seen = ScreenOfView();
+                return seen == expected;
+            },
+            WaitMs);
+        if (!shown) {
+            qv::e2e::ReportFirstWrongPixel(seen, expected);
+        }
+        return shown;
+    };
+    ASSERT_TRUE(viewShows(picture));
+
+    QWidget patch(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    patch.setAutoFillBackground(true);
+    QPalette palette = patch.palette();
+    palette.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
+    patch.setPalette(palette);
+    QImage plain(picture.size(), QImage::Format_RGB32);
+    plain.fill(qRgb(0x33, 0x66, 0x99));
+    {
+        SCOPED_TRACE("a window appears over the block");
+        patch.setGeometry(at.x() - 40, at.y() - 40, 80, 80);
+        patch.show();
+        EXPECT_TRUE(viewShows(plain));
+        patch.hide();
+        EXPECT_TRUE(viewShows(picture));
+    }
+    {
+        SCOPED_TRACE("a window covers the view and goes");
+        patch.setGeometry(QRect(fForm->Image1->mapToGlobal(QPoint(0, 0)), fForm->Image1->size()));
+        patch.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&patch));
+        EXPECT_TRUE(viewShows(plain));
+        patch.hide();
+        EXPECT_TRUE(viewShows(picture));
+    }
+}
+
 TEST_F(MagnifierView, PointerOverTheWindowShowsTheControlsAndLeavingShowsTheView) {
     MovePointerTo(700, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fForm->Image1->isVisible(); }, WaitMs));
@@ -142,6 +192,7 @@ TEST_F(MagnifierView, PointerOverTheWindowShowsTheControlsAndLeavingShowsTheView
 TEST_F(MagnifierView, MakesNoScreenCopyWhileMinimisedAndOneSmallOnePerTickOtherwise) {
     MovePointerTo(700, 300);
     fForm->Timer1->stop(); // ticks are driven by hand here
+    fForm->Timer1Timer();  // the view follows the pointer to its new block
     const long long before = fForm->GrabCount();
     fForm->Timer1Timer();
     EXPECT_EQ(fForm->GrabCount(), before + 1);

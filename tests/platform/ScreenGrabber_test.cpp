@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace qv::platform {
 namespace {
@@ -112,6 +113,30 @@ protected:
         }
     }
 
+    // Lent 32-bit pixels as the 24-bit bitmap ExpectPattern reads (their top byte ignored).
+    static TBitmap FromLent(const TLentPixels& lent, int width, int height) {
+        TBitmap bitmap(width, height, pf24bit);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                reinterpret_cast<const std::uint8_t*>(lent.Pixels) +
+                static_cast<std::size_t>(y) * lent.Stride);
+            std::uint8_t* target = bitmap.ScanLine(y);
+            for (int x = 0; x < width; ++x, target += 3) {
+                target[0] = static_cast<std::uint8_t>(row[x]);
+                target[1] = static_cast<std::uint8_t>(row[x] >> 8);
+                target[2] = static_cast<std::uint8_t>(row[x] >> 16);
+            }
+        }
+        return bitmap;
+    }
+
+    void MovePointer(int x, int y) {
+        xcb_test_fake_input(fConnection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, fScreen->root,
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        std::free(
+            xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
+    }
+
     xcb_connection_t* fConnection = nullptr;
     xcb_screen_t* fScreen = nullptr;
     std::unique_ptr<TScreenGrabber> fGrabber;
@@ -178,6 +203,36 @@ TEST_F(ScreenGrabber, ReusesTheBitmapAndAdaptsToNewSizes) {
 
     ASSERT_TRUE(fGrabber->Grab({0, 0, 0, 5}, bitmap));
     EXPECT_TRUE(bitmap.Empty());
+}
+
+// The magnifier's grabs: the server's own pixels lent without a copy, with the pointer read in
+// the same exchange; a block that is not wholly on the desktop is grabbed the ordinary way.
+TEST_F(ScreenGrabber, LendsTheServerPixelsWithThePointerAndGrabsPartlyOffBlocksAsUsual) {
+    const TPatternWindow window(fConnection, fScreen, 100, 100, 80, 60);
+    const TPatternWindow corner(fConnection, fScreen, 0, 0, 24, 20);
+    const TScreenRect block{110, 105, 20, 16};
+    TBitmap untouched;
+    TLentPixels lent;
+    ASSERT_TRUE(fGrabber->GrabLending(block, untouched, lent));
+    ASSERT_NE(lent.Pixels, nullptr) << "Xvfb offers 32-bit pixels through shared memory";
+    EXPECT_GE(lent.Stride, std::size_t{20 * 4});
+    EXPECT_TRUE(untouched.Empty());
+    ExpectPattern(FromLent(lent, 20, 16), block, 100, 100, 80, 60);
+
+    MovePointer(123, 111);
+    TScreenPoint pointer{-1, -1};
+    ASSERT_TRUE(fGrabber->GrabLendingWithPointer({111, 106, 20, 16}, lent, pointer));
+    EXPECT_EQ(pointer.X, 123);
+    EXPECT_EQ(pointer.Y, 111);
+    ExpectPattern(FromLent(lent, 20, 16), {111, 106, 20, 16}, 100, 100, 80, 60);
+
+    const TScreenRect partlyOff{-5, -3, 20, 10};
+    TBitmap bitmap;
+    ASSERT_TRUE(fGrabber->GrabLending(partlyOff, bitmap, lent));
+    EXPECT_EQ(lent.Pixels, nullptr);
+    ExpectPattern(bitmap, partlyOff, 0, 0, 24, 20);
+    EXPECT_FALSE(fGrabber->GrabLendingWithPointer(partlyOff, lent, pointer));
+    EXPECT_EQ(lent.Pixels, nullptr);
 }
 
 } // namespace

@@ -1,14 +1,10 @@
-// The magnifier's arithmetic: which block of the screen each refresh enlarges, and the
-// pixel-replicating enlargement itself. Pure and window-free, so every rule is tested here.
+// The magnifier's arithmetic: which block of the screen each refresh enlarges. Pure and
+// window-free, so every rule is tested here.
 #pragma once
 
 #include "core/capture/DesktopLayout.h"
-#include "core/image/TBitmap.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace qv {
 
@@ -59,22 +55,5 @@ TMagnifierRect MagnifierBounds(const TDesktopLayout& desktop, TDesktopPoint poin
 
 /// Whether (x, y) lies in the window's outer rectangle (right and bottom edges exclusive).
 bool MagnifierPointerOverWindow(int x, int y, const TMagnifierRect& window);
-
-/// Enlarges a 24-bit bitmap by pixel replication into 32-bit pixels 0xFFRRGGBB: target pixel
-/// (x, y) is source pixel (x * sourceWidth / width, y * sourceHeight / height), rounded down.
-/// Keeps its column table between calls, so repeated enlargements of one size allocate nothing.
-class TNearestEnlarger {
-public:
-    /// Fills `width` by `height` pixels starting at `target`, rows `targetStride` bytes apart.
-    /// Throws EInvalidOperation when the source is not a non-empty 24-bit bitmap.
-    void Enlarge(const TBitmap& source, std::uint32_t* target, std::size_t targetStride, int width,
-                 int height);
-
-private:
-    void PrepareColumns(int sourceWidth, int width);
-
-    std::vector<std::size_t> fColumnOffsets; // byte offset of the source pixel of each column
-    int fSourceWidth = -1;
-};
 
 } // namespace qv

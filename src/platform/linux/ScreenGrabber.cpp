@@ -148,12 +148,58 @@ public:
         return GrabClipped(rect, into);
     }
 
+    bool GrabLending(const TScreenRect& rect, TBitmap& into, TLentPixels& lent) override {
+        lent = {};
+        if (Lendable(rect) &&
+            ShmGetImage(static_cast<std::int16_t>(rect.Left), static_cast<std::int16_t>(rect.Top),
+                        rect.Width, rect.Height)) {
+            lent = {reinterpret_cast<const std::uint32_t*>(fSegmentMemory),
+                    fLayout.Stride(rect.Width)};
+            return true;
+        }
+        return Grab(rect, into);
+    }
+
+    bool GrabLendingWithPointer(const TScreenRect& rect, TLentPixels& lent,
+                                TScreenPoint& pointer) override {
+        lent = {};
+        if (!Lendable(rect) ||
+            !EnsureSegment(fLayout.Stride(rect.Width) * static_cast<std::size_t>(rect.Height))) {
+            return false;
+        }
+        // Both requests leave in one write; the image's reply follows the pointer's.
+        const xcb_query_pointer_cookie_t where = xcb_query_pointer(fConnection, fScreen->root);
+        const xcb_shm_get_image_cookie_t image = xcb_shm_get_image(
+            fConnection, fScreen->root, static_cast<std::int16_t>(rect.Left),
+            static_cast<std::int16_t>(rect.Top), static_cast<std::uint16_t>(rect.Width),
+            static_cast<std::uint16_t>(rect.Height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, fSegment, 0);
+        xcb_query_pointer_reply_t* position = xcb_query_pointer_reply(fConnection, where, nullptr);
+        xcb_shm_get_image_reply_t* pixels = xcb_shm_get_image_reply(fConnection, image, nullptr);
+        const bool ok = position != nullptr && position->same_screen != 0 && pixels != nullptr;
+        if (ok) {
+            pointer = {position->root_x, position->root_y};
+            lent = {reinterpret_cast<const std::uint32_t*>(fSegmentMemory),
+                    fLayout.Stride(rect.Width)};
+        }
+        std::free(position);
+        std::free(pixels);
+        return ok;
+    }
+
     TScreenRect DesktopRect() override {
         RefreshSize();
         return {0, 0, fWidth, fHeight};
     }
 
 private:
+    /// Whether the server's pixels of `rect` can be lent as they are: 32-bit blue, green, red,
+    /// through shared memory, the whole rectangle on the desktop.
+    [[nodiscard]] bool Lendable(const TScreenRect& rect) const {
+        return fShmAvailable && fLayout.IsBgrx() && rect.Left >= 0 && rect.Top >= 0 &&
+               rect.Width > 0 && rect.Height > 0 && rect.Width <= fWidth - rect.Left &&
+               rect.Height <= fHeight - rect.Top;
+    }
+
     void ReadLayout(const xcb_setup_t* setup) {
         fLayout.LsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
         for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
@@ -254,8 +300,8 @@ private:
         return complete;
     }
 
-    bool GrabShm(std::int16_t x, std::int16_t y, int width, int height, TBitmap& into, int offsetX,
-                 int offsetY) {
+    /// The server's pixels of the block into the shared segment, rows Stride(width) apart.
+    bool ShmGetImage(std::int16_t x, std::int16_t y, int width, int height) {
         const std::size_t bytes = fLayout.Stride(width) * static_cast<std::size_t>(height);
         if (!EnsureSegment(bytes)) {
             return false;
@@ -268,6 +314,14 @@ private:
             return false;
         }
         std::free(reply);
+        return true;
+    }
+
+    bool GrabShm(std::int16_t x, std::int16_t y, int width, int height, TBitmap& into, int offsetX,
+                 int offsetY) {
+        if (!ShmGetImage(x, y, width, height)) {
+            return false;
+        }
         CopyRows(fSegmentMemory, width, height, into, offsetX, offsetY);
         return true;
     }

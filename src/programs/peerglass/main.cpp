@@ -4,6 +4,7 @@
 #include "ui/magnifier/uZoom.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QIcon>
 
 #include <exception>
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& error) {
         return qv::ReportStartFailure(argc, argv, ApplicationName, QString::fromUtf8(error.what()));
+    }
+    // Qt's own event loop instead of GLib's: the magnifier's only sources are its refresh timer
+    // and its display connections, and GLib's loop costs more at each of the 40 wake-ups a
+    // second. A value set by the user is left as it is.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+        qputenv("QT_NO_GLIB", "1");
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(ApplicationName);

@@ -49,7 +49,7 @@ qv::platform::TLiveViewPermission SettingsFilePermission() {
 /// Whether logical and device pixels are the same everywhere, so the display server's answer
 /// for the toolkit's pointer is already in device pixels (not where the toolkit draws
 /// off-screen or on Wayland, whose pointer is not the desktop's).
-bool Unscaled(const qv::TDesktopLayout& desktop) {
+bool UnscaledDesktop(const qv::TDesktopLayout& desktop) {
     return qv::DisplayServerAnswers() &&
            std::all_of(desktop.Monitors().begin(), desktop.Monitors().end(),
                        [](const qv::TMonitor& monitor) { return monitor.Scale == 1.0; });
@@ -152,7 +152,8 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     , PanelCredits(new QFrame(Panel1))
     , Timer1(new QTimer(this))
     , fGrabber(grabber ? std::move(grabber)
-                       : qv::platform::CreateLiveViewGrabber(SettingsFilePermission())) {
+                       : qv::platform::CreateLiveViewGrabber(SettingsFilePermission()))
+    , fPlacementUnknown(WindowPlacementUnknown()) {
     setObjectName(QStringLiteral("TForm1"));
     // Qt lets tool windows close without ending the program; this one is the program.
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -240,7 +241,20 @@ void TForm1::Timer1Timer() {
     if (isMinimized()) {
         return;
     }
-    const QPoint pointer = PointerNow();
+    // While the view shows a block, the pointer is read in the same exchange with the display
+    // server that grabs that block again: as long as the block stays, a tick waits once.
+    qv::platform::TLentPixels guessed;
+    qv::platform::TScreenPoint device;
+    QPoint pointer;
+    if (fGuess && fGrabber && Image1->isVisible() && Unscaled() &&
+        fGrabber->GrabLendingWithPointer(
+            {fGuess->Left, fGuess->Top, fGuess->Width(), fGuess->Height()}, guessed, device)) {
+        ++fGrabCount;
+        pointer = {device.X, device.Y};
+    } else {
+        guessed = {};
+        pointer = PointerNow();
+    }
     if (PointerOverWindow(pointer)) {
         if (!Panel1->isVisible()) {
             Panel1->setVisible(true);
@@ -255,15 +269,16 @@ void TForm1::Timer1Timer() {
     }
     if (!Image1->isVisible()) {
         Image1->setVisible(true);
+        fShown.Forget();
     }
-    Magnify(pointer);
-    QCoreApplication::processEvents();
+    // Pending window messages are handled as soon as this returns to the event loop.
+    Magnify(pointer, guessed);
 }
 
 QPoint TForm1::PointerNow() {
     // One question to the display server per tick serves both the window test and the block;
     // asked on the platform layer's own connection, it does not wake the toolkit's event thread.
-    if (Unscaled(Desktop())) {
+    if (Unscaled()) {
         if (const auto device = qv::platform::DevicePointer()) {
             return {device->Left, device->Top};
         }
@@ -272,7 +287,7 @@ QPoint TForm1::PointerNow() {
 }
 
 bool TForm1::PointerOverWindow(QPoint pointer) const {
-    if (WindowPlacementUnknown()) {
+    if (fPlacementUnknown) {
         return underMouse();
     }
     const QRect outer = frameGeometry();
@@ -284,11 +299,17 @@ bool TForm1::PointerOverWindow(QPoint pointer) const {
 const qv::TDesktopLayout& TForm1::Desktop() {
     if (!fDesktop) {
         fDesktop = qv::CurrentDesktop();
+        fUnscaled = UnscaledDesktop(*fDesktop);
     }
     return *fDesktop;
 }
 
-void TForm1::Magnify(QPoint logicalPointer) {
+bool TForm1::Unscaled() {
+    Desktop();
+    return fUnscaled;
+}
+
+void TForm1::Magnify(QPoint logicalPointer, const qv::platform::TLentPixels& guessed) {
     // Everything in device pixels: the pointer, the view's size and the block, so the zoom
     // factor holds on scaled screens and each screen pixel becomes 2p x 2p view pixels.
     QImage& canvas = Image1->Canvas();
@@ -300,25 +321,43 @@ void TForm1::Magnify(QPoint logicalPointer) {
     const std::optional<qv::platform::TScreenPoint> cast =
         fGrabber ? fGrabber->Pointer() : std::nullopt;
     const qv::TDesktopPoint pointer =
-        cast                ? qv::TDesktopPoint{cast->X, cast->Y}
-        : Unscaled(desktop) ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
-                            : qv::DevicePointerPosition(desktop);
+        cast        ? qv::TDesktopPoint{cast->X, cast->Y}
+        : fUnscaled ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
+                    : qv::DevicePointerPosition(desktop);
     const qv::TMagnifierRect s =
         qv::MagnifierSourceRect(pointer.X, pointer.Y, half, qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {
         return;
     }
-    // Only the source block is read: a few kilobytes per tick, into the same bitmap each time.
-    ++fGrabCount;
-    if (!fGrabber->Grab({s.Left, s.Top, s.Width(), s.Height()}, fGrab)) {
-        // Never a silently black view: say why there is none (waiting for the desktop's answer,
-        // or what to install or allow).
-        Image1->SetMessage(QString::fromStdString(fGrabber->Problem()));
-        return;
+    // Only the source block is read: a few kilobytes per tick, into the same memory each time,
+    // and where the server's pixels suit, enlarged from there without a conversion.
+    qv::platform::TLentPixels lent;
+    if (guessed.Pixels != nullptr && fGuess == s) {
+        lent = guessed;
+    } else {
+        ++fGrabCount;
+        if (!fGrabber->GrabLending({s.Left, s.Top, s.Width(), s.Height()}, fGrab, lent)) {
+            // Never a silently black view: say why there is none (waiting for the desktop's
+            // answer, or what to install or allow).
+            fGuess.reset();
+            fShown.Forget();
+            Image1->SetMessage(QString::fromStdString(fGrabber->Problem()));
+            return;
+        }
     }
+    fGuess = lent.Pixels != nullptr ? std::optional(s) : std::nullopt;
     Image1->SetMessage({});
-    fEnlarger.Enlarge(fGrab, reinterpret_cast<std::uint32_t*>(canvas.bits()),
-                      static_cast<std::size_t>(canvas.bytesPerLine()), w, h);
+    auto* target = reinterpret_cast<std::uint32_t*>(canvas.bits());
+    const auto targetStride = static_cast<std::size_t>(canvas.bytesPerLine());
+    if (lent.Pixels == nullptr) {
+        fShown.Forget();
+        fEnlarger.Enlarge(fGrab, target, targetStride, w, h);
+    } else if (fShown.SameAsShown(s, lent.Pixels, lent.Stride, w, h)) {
+        return; // the view already shows exactly this
+    } else {
+        fEnlarger.Enlarge(lent.Pixels, lent.Stride, s.Width(), s.Height(), target, targetStride, w,
+                          h);
+    }
     Image1->ShowCanvas();
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/capture/DesktopLayout.h"
 #include "core/capture/MagnifierGeometry.h"
+#include "core/capture/NearestEnlarger.h"
+#include "core/capture/ShownBlock.h"
 #include "core/image/TBitmap.h"
 #include "platform/UScreenshotFunc.h"
 #include "platform/ViewPresenter.h"
@@ -101,15 +103,25 @@ private:
     /// The pointer in logical coordinates (which are device pixels on an unscaled desktop).
     [[nodiscard]] QPoint PointerNow();
     [[nodiscard]] bool PointerOverWindow(QPoint pointer) const;
-    void Magnify(QPoint logicalPointer);
+    /// Enlarges the block around the pointer; `guessed` holds the pixels of the block last shown
+    /// when they were grabbed with the pointer.
+    void Magnify(QPoint logicalPointer, const qv::platform::TLentPixels& guessed);
 
     /// The desktop's monitors, asked again when the toolkit reports a change of screens.
     const qv::TDesktopLayout& Desktop();
+    /// Whether logical and device pixels are the same everywhere on the desktop.
+    bool Unscaled();
 
     std::unique_ptr<qv::platform::TScreenGrabber> fGrabber;
     std::optional<qv::TDesktopLayout> fDesktop;
+    bool fUnscaled = false;
+    const bool fPlacementUnknown;
     qv::TBitmap fGrab;
     qv::TNearestEnlarger fEnlarger;
+    // What the view shows, while it still shows it: an unchanged block is not drawn again.
+    qv::TShownBlock fShown;
+    // The block last grabbed by lending: grabbed again next tick together with the pointer.
+    std::optional<qv::TMagnifierRect> fGuess;
     long long fGrabCount = 0;
 };
 
