@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -94,12 +95,14 @@ QImage& TMagnifierImage::Canvas() {
                               static_cast<qsizetype>(stride), QImage::Format_RGB32);
             fPicture.setDevicePixelRatio(ratio);
             fPicture.fill(Qt::black);
+            fRenewed = true;
         }
     }
     if (fPicture.size() != device || fPicture.devicePixelRatio() != ratio) {
         fPicture = QImage(device, QImage::Format_RGB32);
         fPicture.setDevicePixelRatio(ratio);
         fPicture.fill(Qt::black);
+        fRenewed = true;
     }
     return fPicture;
 }
@@ -126,6 +129,9 @@ void TMagnifierImage::SetMessage(const QString& text) {
 }
 
 void TMagnifierImage::paintEvent(QPaintEvent* /*event*/) {
+    // The toolkit paints over what the presenter put (exposed, moved to another screen): the
+    // next refresh puts the view again even when the block has not changed.
+    fRenewed = true;
     QPainter painter(this);
     if (!fMessage.isEmpty()) {
         painter.fillRect(rect(), palette().window());
@@ -313,6 +319,9 @@ void TForm1::Magnify(QPoint logicalPointer, const qv::platform::TLentPixels& gue
     // Everything in device pixels: the pointer, the view's size and the block, so the zoom
     // factor holds on scaled screens and each screen pixel becomes 2p x 2p view pixels.
     QImage& canvas = Image1->Canvas();
+    if (Image1->TakeCanvasRenewed()) {
+        fShown.Forget(); // the view it showed went with the old canvas
+    }
     const int w = canvas.width();
     const int h = canvas.height();
     const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
@@ -389,6 +398,20 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     WMGetMinMaxInfo();
+    // The view is put straight into the window, so the window's own exposures (a part uncovered,
+    // the window grown on a screen of another scale) must reach the view; the filter's owner is
+    // the same each time, so installing it again is harmless.
+    if (QWindow* handle = windowHandle()) {
+        handle->installEventFilter(this);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::Resize)) {
+        Image1->WindowRepainted();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace peerglass

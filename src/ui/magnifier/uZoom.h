@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace peerglass {
 
@@ -38,6 +39,11 @@ public:
     /// size changes), so the enlargement replicates screen pixels onto device pixels. With a
     /// presenter it is the presenter's memory.
     QImage& Canvas();
+    /// Whether the canvas was made anew, or the toolkit painted the control, since the last call:
+    /// what the window shows may no longer be the view last put.
+    [[nodiscard]] bool TakeCanvasRenewed() noexcept { return std::exchange(fRenewed, false); }
+    /// The window was exposed or changed size on the screen: the next refresh puts the view again.
+    void WindowRepainted() noexcept { fRenewed = true; }
     /// Shows what was drawn into the canvas: put into the window at once through the presenter,
     /// else painted by the toolkit.
     void ShowCanvas();
@@ -55,6 +61,7 @@ private:
     void DropPresenter();
 
     QImage fPicture;
+    bool fRenewed = true;
     QString fMessage;
     std::unique_ptr<qv::platform::TViewPresenter> fPresenter;
 };
@@ -97,6 +104,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildPanel();
