@@ -1,30 +1,40 @@
-// Starting other programs and opening documents and addresses, fire-and-forget.
+// Starting other programs and opening documents and addresses, fire-and-forget. Files and
+// programs are named by paths, which reach the system in its own form (bytes on Linux, UTF-16 on
+// Windows); only a web address is text.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::platform {
 
-/// Opens a document, folder or web address with the program the desktop associates with it
-/// (the shell's "open"). The target is passed as one argument, never through a shell, so no text
-/// in it can change what runs. Returns whether a launch was attempted; the result of the launched
-/// program is not examined.
-bool ShellOpen(const std::string& target);
+/// Opens a document or folder with the program the desktop associates with it (the shell's
+/// "open"); an executable file is run. The path is passed as one argument, never through a shell,
+/// so no character in it can change what runs. Returns whether a launch was attempted; the result
+/// of the launched program is not examined.
+bool ShellOpen(const std::filesystem::path& document);
 
-/// Starts a program with an argument vector (no shell), detached from this process. An
-/// executable target is run; anything else is opened as a document. False when the program
-/// cannot be started (missing file, not executable).
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments = {});
+/// Opens a web address (UTF-8 text, as the user typed it) with the desktop's handler for it. An
+/// address is not a path: it is never looked up as a file here, so a link cannot run a program
+/// that happens to bear its name. Returns whether a launch was attempted.
+bool OpenAddress(std::string_view address);
+
+/// Starts a program with an argument vector (no shell), detached from this process. The
+/// arguments are UTF-8 text. An executable target is run; anything else without arguments is
+/// opened as a document. False when the program cannot be started (missing file, not executable).
+bool StartProgram(const std::filesystem::path& program,
+                  const std::vector<std::string>& arguments = {});
 
 /// Shows a folder in the desktop's file manager with one file selected (or the folder alone
 /// where the file manager cannot select).
-void OpenFolderAndSelect(const std::string& file);
+void OpenFolderAndSelect(const std::filesystem::path& file);
 
 /// Starts the desktop's picture editor with a bitmap file (the paint program): Paint on Windows;
 /// on Linux the user's default picture editor, else the first installed common editor, else the
 /// default application for bitmaps. The file is passed as an argument, never run.
-void OpenInPaintProgram(const std::string& bitmapFile);
+void OpenInPaintProgram(const std::filesystem::path& bitmapFile);
 
 /// Whether "Edit or Print" hands its bitmap to the paint program (Linux, where the association
 /// for bitmaps is usually a viewer) rather than to the shell's "open" (Windows, where the user's

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,6 @@ std::vector<std::string> TakeInstanceRequests();
 void ReleaseInstance() noexcept;
 
 /// The full path of the running executable.
-std::string ExecutablePath();
+std::filesystem::path ExecutablePath();
 
 } // namespace qv::platform

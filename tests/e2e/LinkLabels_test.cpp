@@ -58,11 +58,11 @@ protected:
             other.Run();
             // A left click afterwards: the only thing that may open the link, once.
             e2e::ClickButton(1, centre.x(), centre.y());
-            ASSERT_TRUE(e2e::WaitFor([&] { return !Services.Opened.empty(); }))
+            ASSERT_TRUE(e2e::WaitFor([&] { return !Services.Addresses.empty(); }))
                 << "after a " << other.Gesture;
-            EXPECT_EQ(Services.Opened, std::vector<QString>{target})
+            EXPECT_EQ(Services.Addresses, std::vector<QString>{target})
                 << "a " << other.Gesture << " opened the link";
-            Services.Opened.clear();
+            Services.Addresses.clear();
         }
     }
 

@@ -90,7 +90,7 @@ TEST_F(TrayE2eTest, PrintScreenIsOursOnlyInTrayMode) {
 
     // The desktop.
     ASSERT_TRUE(PressAndWaitForFile("Print"));
-    EXPECT_EQ(Services.Painted.back(), QString::fromStdString(TempImage().string()));
+    EXPECT_EQ(Services.Painted.back(), TempImage());
     const TBitmap desktop = LoadPictureFile(TempImage());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(desktop.Width(), screen.width());

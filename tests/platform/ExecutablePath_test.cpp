@@ -21,7 +21,7 @@ TEST(ExecutablePath, NamesTheInstalledPathAfterTheFileWasReplaced) {
         const fs::path self = ExecutablePath();
         fs::remove(self);
         std::ofstream(self) << "new version";
-        std::ofstream(report) << ExecutablePath();
+        std::ofstream(report) << ExecutablePath().native();
         return;
     }
     test::TTempFolder folder;

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -84,12 +85,15 @@ public:
         Clipboard = image;
         return true;
     }
-    void ShellOpen(const QString& target) override { Opened.push_back(target); }
-    void StartProgram(const QString& program, const QStringList&) override {
+    void ShellOpen(const std::filesystem::path& document) override { Opened.push_back(document); }
+    void OpenAddress(const QString& address) override { Addresses.push_back(address); }
+    void StartProgram(const std::filesystem::path& program, const QStringList&) override {
         Started.push_back(program);
     }
-    void OpenFolderAndSelect(const QString& file) override { Selected.push_back(file); }
-    void OpenInPaintProgram(const QString& file) override { Painted.push_back(file); }
+    void OpenFolderAndSelect(const std::filesystem::path& file) override {
+        Selected.push_back(file);
+    }
+    void OpenInPaintProgram(const std::filesystem::path& file) override { Painted.push_back(file); }
     void Wait(int milliseconds) override { Waits.push_back(milliseconds); }
 
     [[nodiscard]] TAnswerScope<TModalRunner> DriveModals(TModalRunner runner) {
@@ -124,10 +128,11 @@ public:
     std::deque<std::optional<QColor>> ColorAnswers;
     std::optional<QImage> Clipboard;
     bool ClipboardWorks = true;
-    std::vector<QString> Opened;
-    std::vector<QString> Started;
-    std::vector<QString> Selected;
-    std::vector<QString> Painted;
+    std::vector<std::filesystem::path> Opened;
+    std::vector<QString> Addresses;
+    std::vector<std::filesystem::path> Started;
+    std::vector<std::filesystem::path> Selected;
+    std::vector<std::filesystem::path> Painted;
     std::vector<int> Waits;
 
 private:

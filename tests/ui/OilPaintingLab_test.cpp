@@ -137,8 +137,8 @@ TEST_F(OilPaintingLabTest, AMemoryIsStoredOnceAndThenOnlyRestores) {
 
 TEST_F(OilPaintingLabTest, TheDonationLinkOpensTheDonationPage) {
     QTest::mouseClick(Lab.Label1, Qt::LeftButton);
-    ASSERT_EQ(Services.Opened.size(), 1u);
-    EXPECT_TRUE(Services.Opened[0].startsWith("https://"));
+    ASSERT_EQ(Services.Addresses.size(), 1u);
+    EXPECT_TRUE(Services.Addresses[0].startsWith("https://"));
 }
 
 TEST_F(OilPaintingLabTest, CancellingALongRunKeepsTheWorkingImage) {

@@ -82,7 +82,7 @@ TEST_F(StegCommandsTest, EncodeThenDecodeWithThePrivateKeyRestoresTheFile) {
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_EQ(Services.OpenSpecs.at(0).Filter, "Text File (*.txt)|*.txt");
     ASSERT_EQ(Services.Selected.size(), 1u);
-    EXPECT_EQ(Services.Selected[0], QString::fromStdString(Folder.File("encrypted_image.bmp")));
+    EXPECT_EQ(Services.Selected[0], Folder.File("encrypted_image.bmp"));
     EXPECT_FALSE(Exists("encrypted_text.txt"));
     EXPECT_FALSE(Exists("source_image.bmp"));
     // The current image became 24-bit and keeps no hidden data.
@@ -96,8 +96,8 @@ TEST_F(StegCommandsTest, EncodeThenDecodeWithThePrivateKeyRestoresTheFile) {
     EXPECT_EQ(Services.OpenSpecs.at(1).Title, " Load Image ");
     EXPECT_EQ(ReadFileBytes(Folder.File("decrypted_maybe.txt")), secret);
     EXPECT_FALSE(Exists("encrypted_text.txt"));
-    const std::vector<QString> opened{QString::fromStdString(Folder.Path()),
-                                      QString::fromStdString(Folder.File("decrypted_maybe.txt"))};
+    const std::vector<std::filesystem::path> opened{Folder.Path(),
+                                                    Folder.File("decrypted_maybe.txt")};
     EXPECT_EQ(Services.Opened, opened);
 
     // The bitmap came in as a new image: current and original, canvas expanded, but the full

@@ -179,7 +179,7 @@ TEST_F(TForm1Test, EditOrPrintWritesTheBitmapBesideTheProgramAndOpensItInTheEdit
     // for bitmaps usually gives there).
     EXPECT_TRUE(Services.Opened.empty());
     ASSERT_EQ(Services.Painted.size(), 1u);
-    EXPECT_EQ(Services.Painted[0], QString::fromStdString(Folder.File("temp_image.bmp")));
+    EXPECT_EQ(Services.Painted[0], Folder.File("temp_image.bmp"));
 }
 
 TEST_F(TForm1Test, OriginalImageAndCanvasToggle) {
@@ -204,9 +204,9 @@ TEST_F(TForm1Test, LaunchesUseTheProgramFolderAndTheSettings) {
     auto form = Open();
     form->BitBtnMag->click();
     ASSERT_EQ(Services.Started.size(), 1u);
-    EXPECT_EQ(Services.Started[0].toStdString(), Folder.File("peerglass"));
+    EXPECT_EQ(Services.Started[0], Folder.File("peerglass"));
     form->LabelHostingClick();
-    EXPECT_EQ(Services.Opened.back().toStdString(), DefaultSettings().URL_location);
+    EXPECT_EQ(Services.Addresses.back().toStdString(), DefaultSettings().URL_location);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(TrayTest, EachHotkeyWritesItsGrabAndOpensThePaintProgram) {
     }
     EXPECT_EQ(Modes, (std::vector<int>{1, 2, 0}));
     ASSERT_EQ(Services.Painted.size(), 3u);
-    EXPECT_EQ(Services.Painted[0], QString::fromStdString(TempImage().string()));
+    EXPECT_EQ(Services.Painted[0], TempImage());
     // An identifier that is not ours grabs nothing.
     form->WMHotKey(999);
     EXPECT_EQ(Modes.size(), 3u);

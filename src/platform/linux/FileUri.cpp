@@ -2,10 +2,10 @@
 
 namespace qv::platform {
 
-std::string FileUri(const std::string& absolutePath) {
+std::string FileUri(const std::filesystem::path& absolutePath) {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
-    for (const char c : absolutePath) {
+    for (const char c : absolutePath.native()) {
         const auto byte = static_cast<unsigned char>(c);
         const bool letterOrDigit = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
                                    (byte >= '0' && byte <= '9');

@@ -174,7 +174,7 @@ std::vector<std::string> EntryCommand(const fs::path& entryFile, const TGroup& e
     bool fileGiven = false;
     for (const std::string& argument : ExecArguments(Value(entry, "Exec"))) {
         if (argument == "%f" || argument == "%F" || argument == "%u" || argument == "%U") {
-            command.push_back(argument[1] == 'u' || argument[1] == 'U' ? FileUri(file.string())
+            command.push_back(argument[1] == 'u' || argument[1] == 'U' ? FileUri(file)
                                                                        : file.string());
             fileGiven = true;
             continue;
@@ -202,7 +202,7 @@ std::vector<std::string> EntryCommand(const fs::path& entryFile, const TGroup& e
                 expanded += file.string();
                 fileGiven = true;
             } else if (code == 'u' || code == 'U') {
-                expanded += FileUri(file.string());
+                expanded += FileUri(file);
                 fileGiven = true;
             } // deprecated and unknown codes are dropped
         }

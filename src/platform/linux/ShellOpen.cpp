@@ -45,10 +45,18 @@ bool SpawnDetached(const std::vector<std::string>& argv, bool searchPath) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool IsExecutableFile(const std::string& path) {
+bool IsExecutableFile(const std::filesystem::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
+}
+
+// Paths go to other programs absolute and normalised: such a path can never be read as an
+// option, whatever its first character. Nothing when the working folder cannot be named.
+std::filesystem::path Absolute(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::filesystem::path() : absolute.lexically_normal();
 }
 
 // Runs `first` and, when it cannot be started or ends unsuccessfully, `fallback`, all in a
@@ -105,32 +113,41 @@ bool SpawnWithFallback(const std::vector<std::string>& first,
 }
 } // namespace
 
-bool ShellOpen(const std::string& target) {
-    if (target.empty()) {
+bool ShellOpen(const std::filesystem::path& document) {
+    const std::filesystem::path path = document.empty() ? document : Absolute(document);
+    if (path.empty()) {
         return false;
     }
-    if (IsExecutableFile(target)) {
-        return SpawnDetached({target}, false);
+    if (IsExecutableFile(path)) {
+        return SpawnDetached({path.native()}, false);
     }
-    // "--" is not understood by xdg-open; a target starting with "-" is made a path instead.
-    const std::string safe = target.front() == '-' ? "./" + target : target;
+    return SpawnDetached({"xdg-open", path.native()}, true);
+}
+
+bool OpenAddress(std::string_view address) {
+    if (address.empty()) {
+        return false;
+    }
+    // "--" is not understood by xdg-open; an address starting with "-" is made a path instead.
+    const std::string safe =
+        address.front() == '-' ? "./" + std::string(address) : std::string(address);
     return SpawnDetached({"xdg-open", safe}, true);
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
     if (!IsExecutableFile(program)) {
         return false;
     }
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv{program.native()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return SpawnDetached(argv, false);
 }
 
-void OpenFolderAndSelect(const std::string& file) {
+void OpenFolderAndSelect(const std::filesystem::path& file) {
     // As the shell does, a path that names nothing opens nothing.
+    const std::filesystem::path path = file.empty() ? file : Absolute(file);
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(file, error).lexically_normal();
-    if (error || !std::filesystem::exists(path, error)) {
+    if (path.empty() || !std::filesystem::exists(path, error)) {
         return;
     }
     // The FileManager1 interface shows the folder with the file selected; where no file manager
@@ -139,20 +156,19 @@ void OpenFolderAndSelect(const std::string& file) {
                        "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                        "org.freedesktop.FileManager1.ShowItems",
                        // Percent-encoding also keeps a comma from splitting the array.
-                       "array:string:" + FileUri(path.string()), "string:"},
-                      {"xdg-open", path.parent_path().string()});
+                       "array:string:" + FileUri(path), "string:"},
+                      {"xdg-open", path.parent_path().native()});
 }
 
-void OpenInPaintProgram(const std::string& bitmapFile) {
-    // An absolute path cannot be mistaken for an option, and the picture is only ever an
-    // argument: a bitmap with the execute bit (FAT and NTFS media) is opened, not run.
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(bitmapFile, error);
-    if (error) {
+void OpenInPaintProgram(const std::filesystem::path& bitmapFile) {
+    // The picture is only ever an argument: a bitmap with the execute bit (FAT and NTFS media) is
+    // opened, not run.
+    const std::filesystem::path path = bitmapFile.empty() ? bitmapFile : Absolute(bitmapFile);
+    if (path.empty()) {
         return;
     }
     const std::vector<std::string> command =
-        PaintProgramCommand(path.lexically_normal(), TDesktopLookup::FromEnvironment());
+        PaintProgramCommand(path, TDesktopLookup::FromEnvironment());
     if (!command.empty()) {
         SpawnDetached(command, false);
     }

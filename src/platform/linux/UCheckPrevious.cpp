@@ -108,7 +108,8 @@ bool SendLine(const std::string& socketPath, const std::string& request) {
 }
 
 std::string SocketPathFor(const std::string& key) {
-    return RuntimeFolder() + "/instance-" + Hash(key.empty() ? ExecutablePath() : key) + ".sock";
+    return RuntimeFolder() + "/instance-" + Hash(key.empty() ? ExecutablePath().native() : key) +
+           ".sock";
 }
 
 /// The request line a later start sent, read for at most a moment: it writes before it closes.
@@ -138,7 +139,7 @@ std::string ReadRequest(int client) {
 
 } // namespace
 
-std::string ExecutablePath() {
+std::filesystem::path ExecutablePath() {
     std::vector<char> buffer(4096);
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length <= 0) {
@@ -158,7 +159,7 @@ std::string ExecutablePath() {
 
 bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std::string& key) {
     TGuardState& state = State();
-    const std::string name = Hash(key.empty() ? ExecutablePath() : key);
+    const std::string name = Hash(key.empty() ? ExecutablePath().native() : key);
     const std::string stem = RuntimeFolder() + "/instance-" + name;
     const std::string socketPath = stem + ".sock";
     for (int slot = 0; slot < maxInstances; ++slot) {

@@ -6,10 +6,12 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <string>
+#include <system_error>
 
 namespace qv::platform {
 
@@ -43,6 +45,13 @@ std::wstring QuoteArgument(const std::wstring& argument) {
     return quoted;
 }
 
+/// The program as the first word of a command line. The C runtime reads the first word by its
+/// own rule: a quoted word ends at the next quote, and backslashes are taken as they are. A path
+/// cannot hold a quote, so quoting it whole is always exact.
+std::wstring QuoteProgram(const std::wstring& path) {
+    return L"\"" + path + L"\"";
+}
+
 bool IsProgramFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -71,22 +80,29 @@ std::wstring PaintArgument(const std::wstring& path) {
 
 } // namespace
 
-bool ShellOpen(const std::string& target) {
-    if (target.empty()) {
+bool ShellOpen(const std::filesystem::path& document) {
+    if (document.empty()) {
         return false;
     }
-    return ShellVerb(L"open", win::Wide(target), nullptr);
+    return ShellVerb(L"open", document.native(), nullptr);
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    const std::wstring path = win::Wide(program);
+bool OpenAddress(std::string_view address) {
+    if (address.empty()) {
+        return false;
+    }
+    return ShellVerb(L"open", win::Wide(address), nullptr);
+}
+
+bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    const std::wstring& path = program.native();
     if (!IsProgramFile(path)) {
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES || !arguments.empty()) {
             return false;
         }
         return ShellVerb(L"open", path, nullptr);
     }
-    std::wstring commandLine = QuoteArgument(path);
+    std::wstring commandLine = QuoteProgram(path);
     for (const std::string& argument : arguments) {
         commandLine += L' ';
         commandLine += QuoteArgument(win::Wide(argument));
@@ -104,9 +120,12 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     return true;
 }
 
-void OpenFolderAndSelect(const std::string& file) {
-    const std::wstring path = win::Wide(file);
-    if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+void OpenFolderAndSelect(const std::filesystem::path& file) {
+    // The shell's item identifiers need a complete path with the system's separators.
+    std::error_code error;
+    const std::filesystem::path path =
+        file.empty() ? file : std::filesystem::absolute(file, error).make_preferred();
+    if (path.empty() || error || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         return;
     }
     // The shell's item calls need COM on this thread; the GUI thread normally has it already.
@@ -119,18 +138,13 @@ void OpenFolderAndSelect(const std::string& file) {
     if (SUCCEEDED(initialised)) {
         CoUninitialize();
     }
-    if (!shown) {
-        std::wstring folder = path;
-        const std::size_t slash = folder.find_last_of(L"\\/");
-        folder.resize(slash == std::wstring::npos ? 0 : slash + 1);
-        if (!folder.empty()) {
-            ShellVerb(L"explore", folder, nullptr);
-        }
+    if (!shown && path.has_parent_path()) {
+        ShellVerb(L"explore", path.parent_path().native(), nullptr);
     }
 }
 
-void OpenInPaintProgram(const std::string& bitmapFile) {
-    const std::wstring parameters = PaintArgument(win::Wide(bitmapFile));
+void OpenInPaintProgram(const std::filesystem::path& bitmapFile) {
+    const std::wstring parameters = PaintArgument(bitmapFile.native());
     ShellExecuteW(nullptr, L"open", L"mspaint.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 

@@ -162,8 +162,8 @@ bool Check(TGuardState& state, TWindowHandle appWindow, int maxInstances) {
 
 } // namespace
 
-std::string ExecutablePath() {
-    return win::Narrow(ModuleFileNameW());
+std::filesystem::path ExecutablePath() {
+    return ModuleFileNameW();
 }
 
 bool CheckPreviousInstance(TWindowHandle appWindow, int maxInstances, const std::string& key) {

@@ -6,7 +6,6 @@
 #include "platform/WindowChrome.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
-#include "ui/common/PathText.h"
 #include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 #include "ui/common/TImageView.h"
@@ -403,8 +402,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-QString TForm1::ProgramFile(const QString& name) const {
-    return FromPath(fProgramFolder / ToPath(name));
+std::filesystem::path TForm1::ProgramFile(const std::filesystem::path& name) const {
+    return fProgramFolder / name;
 }
 
 } // namespace qv

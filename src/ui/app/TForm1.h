@@ -223,7 +223,7 @@ private:
     void SaveSettingsAtClose();
     /// Names the Print Screen combinations another program holds (tray tip, or once in the notes).
     void TellRefusedKeys(const QStringList& keys);
-    QString ProgramFile(const QString& name) const;
+    std::filesystem::path ProgramFile(const std::filesystem::path& name) const;
 
     IUiServices& fServices;
     std::filesystem::path fExecutable;

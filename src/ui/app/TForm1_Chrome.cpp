@@ -27,8 +27,8 @@ const char* const HomePage = "https://quorvane.example/";
 const char* const DonatePage = "https://quorvane.example/donate";
 const char* const BandText = "Quorvane  \u00A9 the Quorvane team";
 
-QString Executable(const char* name) {
-    return QString::fromLatin1(name) + QStringLiteral(QV_EXE_SUFFIX);
+std::filesystem::path Executable(const char* name) {
+    return std::string(name) + QV_EXE_SUFFIX;
 }
 
 } // namespace
@@ -153,7 +153,7 @@ void TForm1::ButtonHelpClick() {
     const auto html = fProgramFolder / "help" / "index.html";
     std::error_code ec;
     const bool useHtml = !std::filesystem::exists(chm, ec) && std::filesystem::exists(html, ec);
-    fServices.ShellOpen(QString::fromStdString((useHtml ? html : chm).string()));
+    fServices.ShellOpen(useHtml ? html : chm);
 }
 
 void TForm1::BitBtnMagClick() {
@@ -161,11 +161,11 @@ void TForm1::BitBtnMagClick() {
 }
 
 void TForm1::HomePage1Click() {
-    fServices.ShellOpen(QString::fromLatin1(HomePage));
+    fServices.OpenAddress(QString::fromLatin1(HomePage));
 }
 
 void TForm1::Donate1Click() {
-    fServices.ShellOpen(QString::fromLatin1(DonatePage));
+    fServices.OpenAddress(QString::fromLatin1(DonatePage));
 }
 
 void TForm1::Exit1Click() {
@@ -173,7 +173,7 @@ void TForm1::Exit1Click() {
 }
 
 void TForm1::LabelHostingClick() {
-    fServices.ShellOpen(QString::fromStdString(fSettings.URL_location));
+    fServices.OpenAddress(QString::fromStdString(fSettings.URL_location));
 }
 
 } // namespace qv

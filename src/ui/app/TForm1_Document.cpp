@@ -86,11 +86,10 @@ void TForm1::ButtonClipBClick() {
 void TForm1::ButtonPrintClick() {
     const auto path = fLocations.WorkingFolder / "temp_image.bmp";
     SavePictureFile(fDocument.Current(), path, TPictureFormat::Bmp);
-    const QString file = QString::fromStdU16String(path.u16string());
     if (platform::EditOrPrintOpensPaintProgram()) {
-        fServices.OpenInPaintProgram(file);
+        fServices.OpenInPaintProgram(path);
     } else {
-        fServices.ShellOpen(file);
+        fServices.ShellOpen(path);
     }
 }
 

@@ -21,7 +21,7 @@ void TForm1::NewScript1Click() {
 void TForm1::RunScript1Click() {
     TFileDialogSpec request;
     request.Filter = QString::fromLatin1(kScriptFilter);
-    request.Folder = QString::fromStdU16String(fProgramFolder.u16string());
+    request.Folder = FromPath(fProgramFolder);
     const auto chosen = fServices.OpenFile(this, request);
     if (!chosen) {
         return;

@@ -81,7 +81,7 @@ void TForm1::ButtonEncodeClick() {
         fServices.ShowMessage(this, KindOf(result.Box), QString::fromStdString(result.Message));
         return;
     }
-    fServices.OpenFolderAndSelect(FromPath(result.File));
+    fServices.OpenFolderAndSelect(result.File);
 }
 
 void TForm1::ButtonDecodeClick() {
@@ -127,8 +127,8 @@ void TForm1::ButtonDecodeClick() {
         fServices.ShowMessage(this, KindOf(result.Box), QString::fromStdString(result.Message));
         return;
     }
-    fServices.ShellOpen(FromPath(result.File.parent_path()));
-    fServices.ShellOpen(FromPath(result.File));
+    fServices.ShellOpen(result.File.parent_path());
+    fServices.ShellOpen(result.File);
 }
 
 void TForm1::ButtonShowPrivateClick() {

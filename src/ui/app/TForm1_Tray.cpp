@@ -204,7 +204,7 @@ void TForm1::HotkeyCapture(int mode) {
     }
     const auto path = fLocations.WorkingFolder / "temp_image.bmp";
     SavePictureFile(picture, path, TPictureFormat::Bmp);
-    fServices.OpenInPaintProgram(QString::fromStdString(path.string()));
+    fServices.OpenInPaintProgram(path);
 }
 
 void TForm1::TrayIcon1Click() {

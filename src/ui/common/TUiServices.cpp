@@ -135,24 +135,29 @@ bool TDesktopServices::SetClipboardImage(const QImage& image) {
     return true;
 }
 
-void TDesktopServices::ShellOpen(const QString& target) {
-    platform::ShellOpen(target.toStdString());
+void TDesktopServices::ShellOpen(const std::filesystem::path& document) {
+    platform::ShellOpen(document);
 }
 
-void TDesktopServices::StartProgram(const QString& program, const QStringList& arguments) {
+void TDesktopServices::OpenAddress(const QString& address) {
+    platform::OpenAddress(address.toStdString());
+}
+
+void TDesktopServices::StartProgram(const std::filesystem::path& program,
+                                    const QStringList& arguments) {
     std::vector<std::string> args;
     for (const auto& argument : arguments) {
         args.push_back(argument.toStdString());
     }
-    platform::StartProgram(program.toStdString(), args);
+    platform::StartProgram(program, args);
 }
 
-void TDesktopServices::OpenFolderAndSelect(const QString& file) {
-    platform::OpenFolderAndSelect(file.toStdString());
+void TDesktopServices::OpenFolderAndSelect(const std::filesystem::path& file) {
+    platform::OpenFolderAndSelect(file);
 }
 
-void TDesktopServices::OpenInPaintProgram(const QString& bitmapFile) {
-    platform::OpenInPaintProgram(bitmapFile.toStdString());
+void TDesktopServices::OpenInPaintProgram(const std::filesystem::path& bitmapFile) {
+    platform::OpenInPaintProgram(bitmapFile);
 }
 
 void TDesktopServices::Wait(int milliseconds) {

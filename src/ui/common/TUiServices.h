@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -59,12 +60,15 @@ public:
     virtual std::optional<QImage> ClipboardImage() = 0;
     /// Puts a picture on the clipboard; false when the clipboard cannot be opened.
     virtual bool SetClipboardImage(const QImage& image) = 0;
-    /// The shell's "open" of a document, folder, address or program; fire-and-forget.
-    virtual void ShellOpen(const QString& target) = 0;
-    /// Starts a program with arguments (no shell); fire-and-forget.
-    virtual void StartProgram(const QString& program, const QStringList& arguments) = 0;
-    virtual void OpenFolderAndSelect(const QString& file) = 0;
-    virtual void OpenInPaintProgram(const QString& bitmapFile) = 0;
+    /// The shell's "open" of a document, folder or program; fire-and-forget.
+    virtual void ShellOpen(const std::filesystem::path& document) = 0;
+    /// Opens a web address with the desktop's handler for it; fire-and-forget.
+    virtual void OpenAddress(const QString& address) = 0;
+    /// Starts a program with text arguments (no shell); fire-and-forget.
+    virtual void StartProgram(const std::filesystem::path& program,
+                              const QStringList& arguments) = 0;
+    virtual void OpenFolderAndSelect(const std::filesystem::path& file) = 0;
+    virtual void OpenInPaintProgram(const std::filesystem::path& bitmapFile) = 0;
     /// Blocks for `milliseconds` while the screen repaints (the short pauses before a photograph).
     virtual void Wait(int milliseconds) = 0;
 };
@@ -81,10 +85,11 @@ public:
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
     std::optional<QImage> ClipboardImage() override;
     bool SetClipboardImage(const QImage& image) override;
-    void ShellOpen(const QString& target) override;
-    void StartProgram(const QString& program, const QStringList& arguments) override;
-    void OpenFolderAndSelect(const QString& file) override;
-    void OpenInPaintProgram(const QString& bitmapFile) override;
+    void ShellOpen(const std::filesystem::path& document) override;
+    void OpenAddress(const QString& address) override;
+    void StartProgram(const std::filesystem::path& program, const QStringList& arguments) override;
+    void OpenFolderAndSelect(const std::filesystem::path& file) override;
+    void OpenInPaintProgram(const std::filesystem::path& bitmapFile) override;
     void Wait(int milliseconds) override;
 };
 

@@ -262,7 +262,7 @@ void TFormOilPainting::BitBtn1Click() {
 }
 
 void TFormOilPainting::Label1Click() {
-    fServices.ShellOpen(QString::fromLatin1(DonatePage));
+    fServices.OpenAddress(QString::fromLatin1(DonatePage));
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <vector>
 
 namespace qv::e2e {
@@ -16,12 +17,14 @@ public:
     void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
         Messages.push_back(text);
     }
-    void ShellOpen(const QString& target) override { Opened.push_back(target); }
-    void OpenInPaintProgram(const QString& file) override { Painted.push_back(file); }
+    void ShellOpen(const std::filesystem::path& document) override { Opened.push_back(document); }
+    void OpenAddress(const QString& address) override { Addresses.push_back(address); }
+    void OpenInPaintProgram(const std::filesystem::path& file) override { Painted.push_back(file); }
 
     std::vector<QString> Messages;
-    std::vector<QString> Opened;
-    std::vector<QString> Painted;
+    std::vector<std::filesystem::path> Opened;
+    std::vector<QString> Addresses;
+    std::vector<std::filesystem::path> Painted;
 };
 
 } // namespace qv::e2e
