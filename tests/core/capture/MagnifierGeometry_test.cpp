@@ -49,9 +49,9 @@ TEST(MagnifierHalfSize, RejectsPositionsBelowOneAndNegativeSizes) {
 
 TEST(MagnifierSourceRect, CentredOnThePointerAndPushedOntoTheScreen) {
     struct TCase {
-        const char* Name;
-        int X;
-        int Y;
+        const char* Name = nullptr;
+        int X = 0;
+        int Y = 0;
         TMagnifierHalfSize Half;
         TMagnifierRect Expected;
     };
@@ -126,11 +126,11 @@ TEST(TNearestEnlarger, MatchesThePixelByPixelReferenceOnAwkwardSizes) {
         enlarger.Enlarge(source, target.data(), static_cast<std::size_t>(stride) * 4, c.Width,
                          c.Height);
         const std::vector<std::uint32_t> expected = ReferenceEnlargement(source, c.Width, c.Height);
-        for (int y = 0; y < c.Height; ++y) {
-            for (int x = 0; x < stride; ++x) {
-                const std::uint32_t want =
-                    x < c.Width ? expected[static_cast<std::size_t>(y * c.Width + x)] : 0x12345678u;
-                ASSERT_EQ(target[static_cast<std::size_t>(y * stride + x)], want)
+        for (std::size_t y = 0; y < static_cast<std::size_t>(c.Height); ++y) {
+            for (std::size_t x = 0; x < static_cast<std::size_t>(stride); ++x) {
+                const std::size_t width = static_cast<std::size_t>(c.Width);
+                const std::uint32_t want = x < width ? expected[y * width + x] : 0x12345678u;
+                ASSERT_EQ(target[y * static_cast<std::size_t>(stride) + x], want)
                     << "first wrong pixel at (" << x << ", " << y << ")";
             }
         }
