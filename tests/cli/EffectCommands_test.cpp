@@ -52,7 +52,7 @@ TEST_F(EffectCommands, EveryEffectWithItsDefaultAmountMatchesTheCore) {
 TEST_F(EffectCommands, AmountAndColoursReachTheEffect) {
     const struct {
         std::vector<std::string> Arguments;
-        int Index;
+        int Index = 0;
         TSettings Settings;
     } cases[] = {
         {{"sepia", "300"},
@@ -96,7 +96,7 @@ TEST_F(EffectCommands, UsageErrorsAndFailuresLeaveTheOutputAlone) {
     std::ofstream(Out(), std::ios::binary) << "old";
     const struct {
         std::vector<std::string> Arguments;
-        int ExitCode;
+        int ExitCode = 0;
     } cases[] = {
         {{"effect", "blur", In(), Out()}, 2},
         {{"effect", "flaxen", "3", In(), Out()}, 2},

@@ -48,9 +48,9 @@ TEST(FilterCommands, RefusesBadRequestsWithoutWritingTheOutput) {
     SavePictureFile(test::RandomBitmap(4, 4, pf24bit, 4), folder.File("in.bmp"),
                     TPictureFormat::Bmp);
     struct TCase {
-        const char* name;
+        const char* name = nullptr;
         std::vector<std::string> arguments;
-        int exitCode;
+        int exitCode = 0;
     };
     const std::string in = folder.File("in.bmp");
     const std::string out = folder.File("out.bmp");
