@@ -29,7 +29,7 @@ protected:
     std::string In() const { return fFolder.File("in.bmp"); }
     std::string Out() const { return fFolder.File("out.bmp"); }
     std::string WriteScript(const std::string& text) const {
-        const std::string path = fFolder.File("script.qvn");
+        std::string path = fFolder.File("script.qvn");
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
