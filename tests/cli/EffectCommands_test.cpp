@@ -29,7 +29,7 @@ protected:
     std::string In() const { return fFolder.File("in.bmp"); }
     std::string Out() const { return fFolder.File("out.bmp"); }
     std::string WriteScript(const std::string& text) const {
-        const std::string path = fFolder.File("script.qvn");
+        std::string path = fFolder.File("script.qvn");
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -52,7 +52,7 @@ TEST_F(EffectCommands, EveryEffectWithItsDefaultAmountMatchesTheCore) {
 TEST_F(EffectCommands, AmountAndColoursReachTheEffect) {
     const struct {
         std::vector<std::string> Arguments;
-        int Index;
+        int Index = 0;
         TSettings Settings;
     } cases[] = {
         {{"sepia", "300"},
@@ -96,7 +96,7 @@ TEST_F(EffectCommands, UsageErrorsAndFailuresLeaveTheOutputAlone) {
     std::ofstream(Out(), std::ios::binary) << "old";
     const struct {
         std::vector<std::string> Arguments;
-        int ExitCode;
+        int ExitCode = 0;
     } cases[] = {
         {{"effect", "blur", In(), Out()}, 2},
         {{"effect", "flaxen", "3", In(), Out()}, 2},

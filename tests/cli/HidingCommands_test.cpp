@@ -81,10 +81,10 @@ TEST_F(HidingCommands, EncodeAndDecodeWithKeysFromEverySource) {
 
 TEST_F(HidingCommands, FailuresAndUsageErrors) {
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         std::vector<std::string> Arguments;
         std::string Input;
-        int ExitCode;
+        int ExitCode = 0;
         std::string Message;
     };
     // clang-format off

@@ -37,7 +37,7 @@ protected:
         const QPoint centre = label->mapToGlobal(label->rect().center());
         const QPoint away = label->mapToGlobal(QPoint(label->width() + 30, label->height() + 30));
         const struct {
-            const char* Gesture;
+            const char* Gesture = nullptr;
             std::function<void()> Run;
         } others[] = {
             {"right click",

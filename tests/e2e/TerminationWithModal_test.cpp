@@ -63,7 +63,7 @@ TEST_F(TerminationWithModalE2eTest, SigtermClosesEveryWindowAndSavesTheSettings)
     // Client positions from the window's fixed layout: "- Start -" on the start panel, "»" below
     // it, "&About..." and "Apply Effect" of the full window.
     const struct {
-        const char* Modal;
+        const char* Modal = nullptr;
         QString Title;
         std::function<bool()> Open;
     } cases[] = {

@@ -167,10 +167,10 @@ TEST_F(ScreenGrabber, PartsOutsideTheDesktopComeOutBlack) {
     const TPatternWindow topLeft(fConnection, fScreen, 0, 0, 24, 20);
     const TPatternWindow bottomRight(fConnection, fScreen, w - 24, h - 20, 24, 20);
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         TScreenRect Rect;
-        int WindowLeft;
-        int WindowTop;
+        int WindowLeft = 0;
+        int WindowTop = 0;
     };
     const TCase cases[] = {
         {"over the top-left corner", {-5, -3, 20, 10}, 0, 0},

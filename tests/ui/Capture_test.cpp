@@ -112,7 +112,7 @@ TEST_F(CaptureTest, SniperOpensCentredWithTheDesignedSizeAndCapturesNothingBefor
 TEST_F(CaptureTest, SizeFieldsFollowTheScreenRule) {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         QString Width;
         QString Height;
         QSize Expected;

@@ -45,7 +45,7 @@ using TModalRunner = std::function<int(QDialog&)>;
 using TProgressAnswer = std::function<bool(double)>;
 
 struct TShownMessage {
-    TMessageKind Kind;
+    TMessageKind Kind = TMessageKind::Information;
     QString Text;
 };
 

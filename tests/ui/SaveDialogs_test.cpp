@@ -87,9 +87,9 @@ TEST(SaveDialogs, SaveGivesANameWithoutExtensionTheChosenFiltersExtension) {
     TForm1 form(TForm1Options{folder.File("quorvane")}, DesktopServices());
     form.InstallNewImage(test::RandomBitmap(9, 7, pf24bit, 3));
     const struct {
-        int FilterSteps;
-        const char* Typed;
-        const char* Written;
+        int FilterSteps = 0;
+        const char* Typed = nullptr;
+        const char* Written = nullptr;
         std::string Signature;
     } cases[] = {
         {0, "shot-a", "shot-a.jpg", "\xFF\xD8\xFF"},

@@ -170,7 +170,8 @@ protected:
     void Check(QWidget& window, const std::string& name) {
         window.show();
         for (const std::string& text : ClippedTexts(window)) {
-            Clipped.push_back(name + ": " + text);
+            Clipped.push_back(name + ": ");
+            Clipped.back() += text;
         }
         window.hide();
     }

@@ -28,7 +28,7 @@ const char* const TwoScreens = R"({ "screens": [
       "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] })";
 
 /// Runs `inspect` on the next modal window once its loop runs, then closes that window.
-void WhenModalOpens(std::function<void(QWidget&)> inspect) {
+void WhenModalOpens(const std::function<void(QWidget&)>& inspect) {
     QTimer::singleShot(0, [inspect] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);

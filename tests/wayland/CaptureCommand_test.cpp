@@ -39,6 +39,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 pid_t Start(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

@@ -196,9 +196,17 @@ void TFakeScreenCast::TState::StartStream() {
         Stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), &format,
         1);
-    Timer = pw_loop_add_timer(pw_thread_loop_get_loop(Loop), OnTimer, this);
     timespec interval{0, 25'000'000};
+    // PipeWire's loop macros are GNU statement expressions, which clang's pedantic mode reports.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
+#endif
+    Timer = pw_loop_add_timer(pw_thread_loop_get_loop(Loop), OnTimer, this);
     pw_loop_update_timer(pw_thread_loop_get_loop(Loop), Timer, &interval, &interval, false);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     pw_thread_loop_unlock(Loop);
     // The node's number is known once the server has taken the stream.
     for (int i = 0; i < 200 && Node == SPA_ID_INVALID; ++i) {

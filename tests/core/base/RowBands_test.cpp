@@ -16,8 +16,12 @@ protected:
 };
 
 TEST_P(RowBands, EveryRowOnceAndTheLastReportSaysAll) {
-    for (const auto& [rows, band] : std::vector<std::pair<int, int>>{
+    for (const auto& rowsAndBand : std::vector<std::pair<int, int>>{
              {1, 1}, {1, 64}, {7, 3}, {64, 64}, {65, 64}, {1000, 1}, {333, 17}}) {
+        // Plain locals, not a structured binding: the lambdas below capture them, which clang 14
+        // refuses for a binding.
+        const int rows = rowsAndBand.first;
+        const int band = rowsAndBand.second;
         std::vector<std::atomic<int>> seen(static_cast<std::size_t>(rows));
         std::vector<int> reports;
         ForEachRowBand(

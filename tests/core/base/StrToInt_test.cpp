@@ -6,8 +6,8 @@ namespace qv {
 namespace {
 
 struct TConversionCase {
-    const char* Name;
-    const char* Text;
+    const char* Name = nullptr;
+    const char* Text = nullptr;
     std::optional<std::int32_t> Expected;
 };
 

@@ -26,9 +26,9 @@ TEST(TMonitor, LogicalRectKeepsTheOriginAndDividesTheExtent) {
 TEST(TDesktopLayout, PointerFindsTheMonitorUnderItAndTheNearestOffEveryMonitor) {
     const TDesktopLayout desktop = MixedDesktop();
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         TDesktopPoint Device;
-        int Expected;
+        int Expected = 0;
     };
     const TCase cases[] = {
         {"primary origin", {0, 0}, 0},
@@ -57,7 +57,7 @@ TEST(TDesktopLayout, LogicalPointsMapRelativeToTheirMonitorsOrigin) {
 TEST(TDesktopLayout, WindowPartsMapToTheDevicePixelsBeneathThem) {
     const TDesktopLayout desktop = MixedDesktop();
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         TWindowRect Window;
         TWindowRect Part;
         TWindowRect Expected;

@@ -49,9 +49,9 @@ TEST(MagnifierHalfSize, RejectsPositionsBelowOneAndNegativeSizes) {
 
 TEST(MagnifierSourceRect, CentredOnThePointerAndPushedOntoTheScreen) {
     struct TCase {
-        const char* Name;
-        int X;
-        int Y;
+        const char* Name = nullptr;
+        int X = 0;
+        int Y = 0;
         TMagnifierHalfSize Half;
         TMagnifierRect Expected;
     };

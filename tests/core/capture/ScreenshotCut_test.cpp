@@ -41,7 +41,7 @@ TBitmap Reference(const TBitmap& shot, const TWindowRect& rect) {
 TEST(CutOut, MatchesThePlainCopyInsideAcrossEdgesAndOutside) {
     const TBitmap shot = Shot(37, 23);
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         TWindowRect Rect;
     };
     const TCase cases[] = {

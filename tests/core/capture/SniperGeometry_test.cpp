@@ -66,10 +66,10 @@ TEST(ReadoutLayout, PlacesRowsAndExitFromTheClientSize) {
 TEST(ArrowKeyRect, MovesOrSizesByTheDesignedStep) {
     const TWindowRect start{100, 100, 210, 220};
     struct TCase {
-        const char* Name;
-        TArrowKey Key;
-        bool Ctrl;
-        bool Shift;
+        const char* Name = nullptr;
+        TArrowKey Key = TArrowKey::Left;
+        bool Ctrl = false;
+        bool Shift = false;
         TWindowRect Expected;
     };
     // clang-format off
@@ -133,10 +133,10 @@ TEST(FrameEdgesAt, SidesCornersAndInside) {
 TEST(DragRect, KeepsTheOppositeEdgesAndTheLimits) {
     const TWindowRect start{100, 100, 50, 50};
     struct TCase {
-        const char* Name;
-        unsigned Edges;
-        int Dx;
-        int Dy;
+        const char* Name = nullptr;
+        unsigned Edges = 0;
+        int Dx = 0;
+        int Dy = 0;
         TWindowRect Expected;
     };
     // clang-format off

@@ -21,8 +21,8 @@ using A = TScriptAction;
 
 TEST(ParseScriptLine, ClassifiesInTheDocumentedOrder) {
     const struct {
-        const char* Line;
-        TScriptAction Action;
+        const char* Line = nullptr;
+        TScriptAction Action = TScriptAction::Comment;
         std::optional<std::int32_t> Value;
     } cases[] = {
         {"#sepia,20", A::Comment, std::nullopt},

@@ -63,7 +63,9 @@ TEST(ReliefLuminance, AllWaysAgreeOnEveryColour) {
                 const int emulated = LumEmulated(r, g, b);
                 const int single = fast(static_cast<unsigned>(r), static_cast<unsigned>(g),
                                         static_cast<unsigned>(b));
-                const int inRow = rowLums[static_cast<std::size_t>(g * 256 + b)];
+                const std::size_t column =
+                    static_cast<std::size_t>(g) * 256 + static_cast<std::size_t>(b);
+                const int inRow = rowLums[column];
                 const int nativeLum = native ? LumNative(r, g, b) : emulated;
                 if ((single != emulated || inRow != emulated || nativeLum != emulated) &&
                     mismatches++ < 5) {

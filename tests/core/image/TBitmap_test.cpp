@@ -67,8 +67,11 @@ TEST(TBitmapConversion, CopiesAndMovesKeepPixelsApart) {
     copy.ScanLine(2)[4] ^= 0xFF;
     EXPECT_FALSE(copy == original);
     TBitmap moved = std::move(copy);
+    // The moved-from picture is read on purpose: a move promises to leave it empty.
+    // NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
     EXPECT_TRUE(copy.Empty());
     EXPECT_EQ(copy.SizeInBytes(), 0u);
+    // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
     moved = original;
     EXPECT_TRUE(test::SameBitmap(original, moved));
     const TBitmap fresh = TBitmap::ForOverwrite(5, 3, pf24bit);

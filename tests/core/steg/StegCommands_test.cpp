@@ -87,13 +87,13 @@ TEST_F(StegCommands, TwoEncodesDifferAndBothDecode) {
 }
 
 TEST_F(StegCommands, ShortKeysChangeNothing) {
-    TBitmap current = RandomBitmap(20, 20, pf32bit, 6);
-    const TBitmap before = current;
+    const TBitmap current = RandomBitmap(20, 20, pf32bit, 6);
+    // Encode works on its own copy; what reaches the window's image is the 24-bit flag.
     const TStegResult encoded = Encode(file, current, u"12345", 1);
     EXPECT_EQ(encoded.Outcome, TStegOutcome::PublicKeyTooShort);
     EXPECT_EQ(encoded.Box, TStegBox::Information);
     EXPECT_EQ(encoded.Message, MsgLongerPublicKey);
-    EXPECT_TRUE(SameBitmap(before, current));
+    EXPECT_FALSE(encoded.CurrentImageTo24Bit);
     const TStegResult decoded = Decode(current, Path("any.bmp"), u"12345");
     EXPECT_EQ(decoded.Outcome, TStegOutcome::PrivateKeyTooShort);
     EXPECT_EQ(decoded.Message, MsgLongerPrivateKey);

@@ -29,9 +29,6 @@
 namespace qv {
 namespace {
 
-using test::kOutputHeight;
-using test::kOutputWidth;
-
 /// Runs the event loop until `condition` holds, for at most `milliseconds`.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
     QElapsedTimer timer;

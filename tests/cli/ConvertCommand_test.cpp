@@ -12,7 +12,7 @@ test::TProcessResult Cli(const std::vector<std::string>& arguments) {
     return test::RunProcess(QV_CLI, arguments);
 }
 
-TEST(CliConvert, WritesTheFormatTheOutputExtensionNames) {
+TEST(ConvertCommand, WritesTheFormatTheOutputExtensionNames) {
     test::TTempFolder folder;
     const TBitmap picture = test::RandomBitmap(13, 7, pf24bit, 4);
     SavePictureFile(picture, folder.File("in.BMP"), TPictureFormat::Bmp);
@@ -25,7 +25,7 @@ TEST(CliConvert, WritesTheFormatTheOutputExtensionNames) {
     EXPECT_EQ(ReadFileBytes(folder.File("OUT.JPEG")), EncodePicture(picture, TPictureFormat::Jpeg));
 }
 
-TEST(CliConvert, ABadPictureFailsWithAMessageAndLeavesTheOutputAlone) {
+TEST(ConvertCommand, ABadPictureFailsWithAMessageAndLeavesTheOutputAlone) {
     test::TTempFolder folder;
     WriteFileAtomically(folder.File("bad.bmp"), std::vector<std::uint8_t>{'B', 'M', 1, 2});
     const std::vector<std::uint8_t> old{'o', 'l', 'd'};
@@ -36,21 +36,10 @@ TEST(CliConvert, ABadPictureFailsWithAMessageAndLeavesTheOutputAlone) {
     EXPECT_EQ(ReadFileBytes(folder.File("out.png")), old);
 }
 
-TEST(CliConvert, UsageErrorsExitWithTwo) {
+TEST(ConvertCommand, UsageErrorsExitWithTwo) {
     test::TTempFolder folder;
     EXPECT_EQ(Cli({"convert", "only-one.png"}).ExitCode, 2);
     EXPECT_EQ(Cli({"convert", "a.png", folder.File("b.gif")}).ExitCode, 2);
-    EXPECT_EQ(Cli({"no-such-command"}).ExitCode, 2);
-    EXPECT_EQ(Cli({}).ExitCode, 2);
-}
-
-TEST(Cli, HelpAndVersion) {
-    const auto help = Cli({"--help"});
-    EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_NE(help.Out.find("convert IN OUT"), std::string::npos);
-    const auto version = Cli({"--version"});
-    EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Out, "quorvane-cli 5.0.3\n");
 }
 
 } // namespace

@@ -14,7 +14,7 @@ test::TProcessResult Cli(const std::vector<std::string>& arguments) {
     return test::RunProcess(QV_CLI, arguments);
 }
 
-TEST(FilterCli, ListsTheRegisteredNamesInOrder) {
+TEST(FilterCommands, ListsTheRegisteredNamesInOrder) {
     const auto result = Cli({"filters"});
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     std::istringstream lines(result.Out);
@@ -28,7 +28,7 @@ TEST(FilterCli, ListsTheRegisteredNamesInOrder) {
     EXPECT_EQ(names.back(), "Degrain");
 }
 
-TEST(FilterCli, FiltersAPictureByNameInAnyCaseAs24Bit) {
+TEST(FilterCommands, FiltersAPictureByNameInAnyCaseAs24Bit) {
     const test::TTempFolder folder;
     SavePictureFile(test::RandomBitmap(9, 7, pf24bit, 3), folder.File("in.bmp"),
                     TPictureFormat::Bmp);
@@ -43,14 +43,14 @@ TEST(FilterCli, FiltersAPictureByNameInAnyCaseAs24Bit) {
     EXPECT_EQ(blurred.ExitCode, 0) << blurred.Err;
 }
 
-TEST(FilterCli, RefusesBadRequestsWithoutWritingTheOutput) {
+TEST(FilterCommands, RefusesBadRequestsWithoutWritingTheOutput) {
     const test::TTempFolder folder;
     SavePictureFile(test::RandomBitmap(4, 4, pf24bit, 4), folder.File("in.bmp"),
                     TPictureFormat::Bmp);
     struct TCase {
-        const char* name;
+        const char* name = nullptr;
         std::vector<std::string> arguments;
-        int exitCode;
+        int exitCode = 0;
     };
     const std::string in = folder.File("in.bmp");
     const std::string out = folder.File("out.bmp");
