@@ -24,4 +24,7 @@
 /// Hand-written AVX2 code paths (intrinsics), chosen at run time through CpuFeatures.h.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
 #define QV_AVX2_PATHS 1
+/// A function compiled for AVX2 beside the baseline code: called only where CpuFeatures.h finds
+/// the processor has it.
+#define QV_AVX2 __attribute__((target("avx2")))
 #endif

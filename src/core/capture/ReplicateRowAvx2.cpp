@@ -7,9 +7,8 @@
 
 namespace qv::avx2 {
 
-__attribute__((target("avx2"))) int ReplicateRow(const std::uint32_t* source, int sourceWidth,
-                                                 const std::int32_t* columns, std::uint32_t* target,
-                                                 int width) {
+QV_AVX2 int ReplicateRow(const std::uint32_t* source, int sourceWidth, const std::int32_t* columns,
+                         std::uint32_t* target, int width) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int x = 0;
     for (; x + 8 <= width; x += 8) {

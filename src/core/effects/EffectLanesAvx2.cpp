@@ -5,8 +5,6 @@
 #include <cstring>
 #include <immintrin.h>
 
-#define QV_AVX2 __attribute__((target("avx2")))
-
 namespace qv::avx2 {
 namespace {
 

@@ -91,8 +91,6 @@ TFusedPlan MakeFusedPlan(const TKernelSet& kernels, bool floatScale) {
 
 namespace {
 
-#define QV_AVX2 __attribute__((target("avx2")))
-
 /// The sums of one kernel over eight pixels, as sixteen 16-bit lanes each for the bytes 0-7 and
 /// 16-23 (`low`) and 8-15 and 24-31 (`high`) of the pixels: the order the byte unpacking gives.
 QV_AVX2 inline void KernelSums(const std::vector<TCellPair>& pairs, const std::uint8_t* const* rows,

@@ -319,8 +319,8 @@ void CopyCells(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys, int
 #ifdef QV_AVX2_PATHS
 /// The lanes of eight pixel words whose luminance replaces the candidate's (see Replaces).
 template <bool Darker>
-__attribute__((target("avx2"), always_inline)) inline __m256i ReplacesAvx2(__m256i cell,
-                                                                           __m256i candidate) {
+QV_AVX2 __attribute__((always_inline)) inline __m256i ReplacesAvx2(__m256i cell,
+                                                                   __m256i candidate) {
     const __m256i c = _mm256_srli_epi32(cell, 24);
     const __m256i m = _mm256_srli_epi32(candidate, 24);
     return Darker ? _mm256_cmpgt_epi32(m, c) : _mm256_cmpgt_epi32(c, m);
@@ -328,8 +328,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ReplacesAvx2(__m25
 
 /// PickRow eight pixels at a time, the pixels carried through the comparisons by blends.
 template <bool Darker>
-__attribute__((target("avx2"))) void PickRowAvx2(std::uint32_t* out, const TRGBQuad* row, int x0,
-                                                 int x1) {
+QV_AVX2 void PickRowAvx2(std::uint32_t* out, const TRGBQuad* row, int x0, int x1) {
     if (x1 - x0 < 8) {
         PickRow(out, row, x0, x1, Darker);
         return;
@@ -350,9 +349,9 @@ __attribute__((target("avx2"))) void PickRowAvx2(std::uint32_t* out, const TRGBQ
 
 /// PickColumn eight pixels at a time.
 template <bool Darker>
-__attribute__((target("avx2"))) void
-PickColumnAvx2(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* row,
-               const std::uint32_t* below, const TRGBQuad* centre, int x0, int x1, TRGBQuad* next) {
+QV_AVX2 void PickColumnAvx2(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* row,
+                            const std::uint32_t* below, const TRGBQuad* centre, int x0, int x1,
+                            TRGBQuad* next) {
     if (x1 - x0 < 8) {
         PickColumn(out, above, row, below, centre, x0, x1, Darker);
         return;
@@ -380,9 +379,8 @@ PickColumnAvx2(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* r
 
 /// CopyCells for a 3 x 3 box (`half` 1, `rowShift` 2) by blends of the nine candidates, which
 /// are cheaper than a gather: the key's column picks within each row, its row among the three.
-__attribute__((target("avx2"))) void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in,
-                                                    const std::uint16_t* keys, int x0, int x1,
-                                                    int width, TRGBQuad* next) {
+QV_AVX2 void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys, int x0,
+                            int x1, int width, TRGBQuad* next) {
     if (x1 - x0 < 8) {
         CopyCells(out, in, keys, x0, x1, width, 1, 2);
         return;
@@ -422,10 +420,8 @@ __attribute__((target("avx2"))) void CopyCells3Avx2(TRGBQuad* out, const TRGBQua
 }
 
 /// CopyCells, eight pixels per gather instruction.
-__attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in,
-                                                   const std::uint16_t* keys, int x0, int x1,
-                                                   int width, int half, int rowShift,
-                                                   TRGBQuad* next) {
+QV_AVX2 void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys, int x0,
+                           int x1, int width, int half, int rowShift, TRGBQuad* next) {
     const __m256i mask = _mm256_set1_epi32((1 << rowShift) - 1);
     const __m256i widths = _mm256_set1_epi32(width);
     const __m256i halves = _mm256_set1_epi32(half);
@@ -454,8 +450,8 @@ __attribute__((target("avx2"))) void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad
 /// StoreLumaPlain eight pixels at a time in one pass, `luma` left out when null: the weighted sum
 /// by byte multiply-adds, the division by 100 as a high multiplication and a shift (see
 /// DivisionByShiftIsExact).
-__attribute__((target("avx2"))) void StoreLumaAvx2(TRGBQuad* pixels, std::uint8_t* luma,
-                                                   std::size_t count, const TRGBQuad* next) {
+QV_AVX2 void StoreLumaAvx2(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count,
+                           const TRGBQuad* next) {
     const __m256i weights = _mm256_set1_epi32(0x001E3B0B); // blue 11, green 59, red 30, fourth 0
     const __m256i ones = _mm256_set1_epi16(1);
     const __m256i factor = _mm256_set1_epi32(5243);
