@@ -6,8 +6,6 @@
 
 namespace qv {
 
-namespace {
-
 int HexDigit(char c) noexcept {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -20,8 +18,6 @@ int HexDigit(char c) noexcept {
     }
     return -1;
 }
-
-} // namespace
 
 std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept {
     std::size_t i = 0;

@@ -13,6 +13,9 @@ namespace qv {
 /// ("$FFFFFFFF" is -1). Returns nothing when the text is not such a number.
 std::optional<std::int32_t> TryStrToInt(std::string_view text) noexcept;
 
+/// The value of a hexadecimal digit (either case), or -1 when `c` is not one.
+int HexDigit(char c) noexcept;
+
 /// As TryStrToInt, but throws EConvertError "'<text>' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);
 

@@ -95,19 +95,6 @@ std::string SenderToken(const char* uniqueName) {
     return token;
 }
 
-int FromHex(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 TDesktopPortal::TDesktopPortal() {
@@ -312,28 +299,6 @@ int ReadStringVariant(sd_bus_message* message, std::string& into) {
         return r;
     }
     return sd_bus_message_skip(message, "v");
-}
-
-std::string LocalPathOfUri(const std::string& uri) {
-    constexpr std::string_view scheme = "file://";
-    if (uri.compare(0, scheme.size(), scheme) != 0) {
-        return {};
-    }
-    std::string path;
-    for (std::size_t i = scheme.size(); i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() && FromHex(uri[i + 1]) >= 0 &&
-            FromHex(uri[i + 2]) >= 0) {
-            path += static_cast<char>(FromHex(uri[i + 1]) * 16 + FromHex(uri[i + 2]));
-            i += 2;
-        } else {
-            path += uri[i];
-        }
-    }
-    // "file://host/path": only this machine's files can be read.
-    if (path.empty() || path.front() != '/') {
-        return {};
-    }
-    return path;
 }
 
 } // namespace qv::platform

@@ -75,7 +75,4 @@ int ReadDictionary(sd_bus_message* message,
 /// something else.
 int ReadStringVariant(sd_bus_message* message, std::string& into);
 
-/// A file:// address as a local path ("" when it is not one), percent escapes decoded.
-std::string LocalPathOfUri(const std::string& uri);
-
 } // namespace qv::platform

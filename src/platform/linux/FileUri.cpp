@@ -1,5 +1,9 @@
 #include "platform/linux/FileUri.h"
 
+#include "core/base/StrToInt.h"
+
+#include <string_view>
+
 namespace qv::platform {
 
 std::string FileUri(const std::filesystem::path& absolutePath) {
@@ -18,6 +22,28 @@ std::string FileUri(const std::filesystem::path& absolutePath) {
         }
     }
     return uri;
+}
+
+std::string LocalPathOfUri(const std::string& uri) {
+    constexpr std::string_view scheme = "file://";
+    if (uri.compare(0, scheme.size(), scheme) != 0) {
+        return {};
+    }
+    std::string path;
+    for (std::size_t i = scheme.size(); i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
+            HexDigit(uri[i + 2]) >= 0) {
+            path += static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
+            i += 2;
+        } else {
+            path += uri[i];
+        }
+    }
+    // "file://host/path": only this machine's files can be read.
+    if (path.empty() || path.front() != '/') {
+        return {};
+    }
+    return path;
 }
 
 } // namespace qv::platform

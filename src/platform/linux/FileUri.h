@@ -11,4 +11,8 @@ namespace qv::platform {
 /// the receiving program unchanged.
 std::string FileUri(const std::filesystem::path& absolutePath);
 
+/// A file:// address as a local path ("" when it is not one, or names another machine's file),
+/// percent escapes decoded: the inverse of FileUri.
+std::string LocalPathOfUri(const std::string& uri);
+
 } // namespace qv::platform

@@ -3,6 +3,7 @@
 #include "platform/linux/PortalScreenshot.h"
 
 #include "core/image/PictureFile.h"
+#include "platform/linux/FileUri.h"
 
 #include <cstdlib>
 #include <filesystem>
