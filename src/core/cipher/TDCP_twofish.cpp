@@ -598,6 +598,21 @@ void TDCP_twofish::DecryptECB(const void* Indata, void* Outdata) const {
     StoreBlock(static_cast<std::uint8_t*>(Outdata), w);
 }
 
+void TDCP_twofish::FinishCBC(std::uint32_t (&cv)[4], const std::uint8_t* in, std::uint8_t* out,
+                             std::size_t rest) {
+    StoreBlock(CV.data(), cv);
+    // A last partial block, either way: one step of cipher feedback, exactly as the base class
+    // does it.
+    if (rest != 0) {
+        EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
+        StoreBlock(CV.data(), cv);
+        for (std::size_t i = 0; i < rest; ++i) {
+            out[i] = static_cast<std::uint8_t>(in[i] ^ CV[i]);
+        }
+    }
+    SecureWipe(cv, sizeof(cv));
+}
+
 void TDCP_twofish::DecryptCBC(const void* Indata, void* Outdata, std::size_t Size) {
     CheckInitialized();
     const auto* in = static_cast<const std::uint8_t*>(Indata);
@@ -628,16 +643,7 @@ void TDCP_twofish::DecryptCBC(const void* Indata, void* Outdata, std::size_t Siz
         }
         StoreBlock(out, w);
     }
-    StoreBlock(CV.data(), cv);
-    // A last partial block: the encryption of CV, as in EncryptCBC.
-    if (const std::size_t rest = Size % 16; rest != 0) {
-        EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
-        StoreBlock(CV.data(), cv);
-        for (std::size_t i = 0; i < rest; ++i) {
-            out[i] = static_cast<std::uint8_t>(in[i] ^ CV[i]);
-        }
-    }
-    SecureWipe(cv, sizeof(cv));
+    FinishCBC(cv, in, out, Size % 16);
 }
 
 void TDCP_twofish::EncryptCBC(const void* Indata, void* Outdata, std::size_t Size) {
@@ -658,17 +664,7 @@ void TDCP_twofish::EncryptCBC(const void* Indata, void* Outdata, std::size_t Siz
 #endif
     in += 16 * blocks;
     out += 16 * blocks;
-    StoreBlock(CV.data(), cv);
-    // A last partial block: one step of cipher feedback, exactly as the base
-    // class does it.
-    if (const std::size_t rest = Size % 16; rest != 0) {
-        EncryptWords(sbox, SubKeys, cv[0], cv[1], cv[2], cv[3]);
-        StoreBlock(CV.data(), cv);
-        for (std::size_t i = 0; i < rest; ++i) {
-            out[i] = static_cast<std::uint8_t>(in[i] ^ CV[i]);
-        }
-    }
-    SecureWipe(cv, sizeof(cv));
+    FinishCBC(cv, in, out, Size % 16);
 }
 
 bool TDCP_twofish::ClassSelfTest() {

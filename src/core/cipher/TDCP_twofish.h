@@ -54,6 +54,11 @@ public:
     void DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) override;
 
 private:
+    /// Keeps the chaining value `cv`, encrypts or decrypts the `rest` bytes after the whole
+    /// blocks, and wipes `cv`.
+    void FinishCBC(std::uint32_t (&cv)[4], const std::uint8_t* in, std::uint8_t* out,
+                   std::size_t rest);
+
     /// K0..K39: input whitening K0-K3, output whitening K4-K7, two words per
     /// round after that.
     std::array<std::uint32_t, 40> SubKeys{};
