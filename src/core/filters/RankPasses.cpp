@@ -526,6 +526,7 @@ void PickColumnOfRows(TRGBQuad* out, const std::uint32_t* above, const std::uint
         return;
     }
 #endif
+    static_cast<void>(next); // only the vector path fetches ahead
     PickColumn(out, above, row, below, centre, x0, x1, darker);
 }
 
@@ -540,6 +541,7 @@ void StoreLumaOf(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count,
         return;
     }
 #endif
+    static_cast<void>(next); // only the vector path fetches ahead
     constexpr std::size_t Piece = 1024;
     std::uint8_t scratch[Piece];
     for (std::size_t start = 0; start < count; start += Piece) {
