@@ -58,6 +58,21 @@ protected:
         return image;
     }
 
+    // Whether the view comes to show `expected` in time; where not, says where it differs.
+    bool ViewShows(const QImage& expected) {
+        QImage seen;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                seen = ScreenOfView();
+                return seen == expected;
+            },
+            WaitMs);
+        if (!shown) {
+            qv::e2e::ReportFirstWrongPixel(seen, expected);
+        }
+        return shown;
+    }
+
     // The nearest-neighbour enlargement of the 2dx by 2dy block of the known picture at
     // (left, top) to the view's size.
     QImage Expected(int left, int top, int dx, int dy) const {
@@ -105,17 +120,7 @@ TEST_F(MagnifierView, ShowsTheEnlargedBlockAroundThePointerAtZoomTwoAndSixteen) 
             // The block centred on the pointer, slid back onto the screen where it sticks out.
             const int left = std::clamp(pointer.At.x() - zoom.Dx, 0, screen.width() - 2 * zoom.Dx);
             const int top = std::clamp(pointer.At.y() - zoom.Dy, 0, screen.height() - 2 * zoom.Dy);
-            const QImage expected = Expected(left, top, zoom.Dx, zoom.Dy);
-            QImage seen;
-            const bool shown = QTest::qWaitFor(
-                [&] {
-                    seen = ScreenOfView();
-                    return seen == expected;
-                },
-                WaitMs);
-            if (!shown) {
-                qv::e2e::ReportFirstWrongPixel(seen, expected);
-            }
+            EXPECT_TRUE(ViewShows(Expected(left, top, zoom.Dx, zoom.Dy)));
         }
     }
     // What was read back came through the shared-memory put, not the toolkit's painting.
@@ -130,20 +135,7 @@ TEST_F(MagnifierView, AStillPointerSeesTheScreenChangeAndACoveredViewComesBack) 
     fForm->Slider->SetPosition(8); // 16 x: the 20 x 16 block around the pointer
     MovePointerTo(at.x(), at.y());
     const QImage picture = Expected(at.x() - 10, at.y() - 8, 10, 8);
-    QImage seen;
-    const auto viewShows = [&](const QImage& expected) {
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                seen = ScreenOfView();
-                return seen == expected;
-            },
-            WaitMs);
-        if (!shown) {
-            qv::e2e::ReportFirstWrongPixel(seen, expected);
-        }
-        return shown;
-    };
-    ASSERT_TRUE(viewShows(picture));
+    ASSERT_TRUE(ViewShows(picture));
 
     QWidget patch(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     patch.setAutoFillBackground(true);
@@ -156,18 +148,18 @@ TEST_F(MagnifierView, AStillPointerSeesTheScreenChangeAndACoveredViewComesBack) 
         SCOPED_TRACE("a window appears over the block");
         patch.setGeometry(at.x() - 40, at.y() - 40, 80, 80);
         patch.show();
-        EXPECT_TRUE(viewShows(plain));
+        EXPECT_TRUE(ViewShows(plain));
         patch.hide();
-        EXPECT_TRUE(viewShows(picture));
+        EXPECT_TRUE(ViewShows(picture));
     }
     {
         SCOPED_TRACE("a window covers the view and goes");
         patch.setGeometry(QRect(fForm->Image1->mapToGlobal(QPoint(0, 0)), fForm->Image1->size()));
         patch.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&patch));
-        EXPECT_TRUE(viewShows(plain));
+        EXPECT_TRUE(ViewShows(plain));
         patch.hide();
-        EXPECT_TRUE(viewShows(picture));
+        EXPECT_TRUE(ViewShows(picture));
     }
 }
 
