@@ -86,11 +86,6 @@ void ForEachRow(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progr
         [&](int done) { ReportProgress(progress, static_cast<double>(done) / height); });
 }
 
-template <class RowFn>
-void ForEachRow(TBitmap& bitmap, const TProgressFn& progress, RowFn&& rowFn) {
-    ForEachRow(bitmap, bitmap, progress, std::forward<RowFn>(rowFn));
-}
-
 // The row loops. Each takes a row's pixel bytes and its number of pixels; the arithmetic is the
 // rules' own, written with 16- and 32-bit unsigned values so the compiler can vectorise it.
 

@@ -162,15 +162,19 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, TFill fill) {
         capacity = wide <= MaxPixelBytes ? wide : size;
     }
     fPixels.reset(AllocateBlock(capacity, fill == TFill::Zero));
-    fSize = size;
     fCapacity = capacity;
+    SetGeometry(width, height, format, stride);
+    if (fill == TFill::Padding) {
+        ZeroPadding();
+    }
+}
+
+void TBitmap::SetGeometry(int width, int height, TPixelFormat format, std::size_t stride) noexcept {
     fWidth = width;
     fHeight = height;
     fFormat = format;
     fStride = stride;
-    if (fill == TFill::Padding) {
-        ZeroPadding();
-    }
+    fSize = stride * static_cast<std::size_t>(height);
     if (format == pf15bit) {
         fMasks = {0x7C00u, 0x03E0u, 0x001Fu};
     } else if (format == pf16bit) {
@@ -187,16 +191,7 @@ void TBitmap::PrepareForOverwrite(int width, int height, TPixelFormat format) {
         return;
     }
     fPalette.clear();
-    fWidth = width;
-    fHeight = height;
-    fFormat = format;
-    fStride = stride;
-    fSize = stride * static_cast<std::size_t>(height);
-    if (format == pf15bit) {
-        fMasks = {0x7C00u, 0x03E0u, 0x001Fu};
-    } else if (format == pf16bit) {
-        fMasks = {0xF800u, 0x07E0u, 0x001Fu};
-    }
+    SetGeometry(width, height, format, stride);
     ZeroPadding();
 }
 

@@ -119,6 +119,8 @@ private:
 
     void Allocate(int width, int height, TPixelFormat format, TFill fill);
     void ZeroPadding() noexcept;
+    /// Sets the size, format, stride and the 15/16-bit colour masks of the pixels held.
+    void SetGeometry(int width, int height, TPixelFormat format, std::size_t stride) noexcept;
     void Expand24To32InPlace();
     void Pack32To24InPlace();
 
