@@ -1,9 +1,23 @@
 #include "core/filters/TGraphicRGB.h"
 
+#include "core/base/RowBands.h"
+
 #include <cstring>
 #include <memory>
 
 namespace qv {
+
+namespace {
+
+// A bottom-up 32-bit bitmap's last row is the start of its whole pixel memory, and its rows need
+// no padding, so its memory already is the array.
+PRGBQuad PixelArrayOf(TBitmap& bitmap) {
+    return reinterpret_cast<PRGBQuad>(bitmap.ScanLine(bitmap.Height() - 1));
+}
+
+constexpr int ConversionBandRows = 64;
+
+} // namespace
 
 TGraphicRGB::TGraphicRGB(TBitmap* AGraphic) {
     if (AGraphic == nullptr) {
@@ -11,47 +25,27 @@ TGraphicRGB::TGraphicRGB(TBitmap* AGraphic) {
     }
     fWidth = AGraphic->Width();
     fHeight = AGraphic->Height();
-    fValid = ReadGraphicPixels(*AGraphic, fRGBs, fFreeRGBs);
-}
-
-TGraphicRGB::~TGraphicRGB() {
-    if (fFreeRGBs) {
-        delete[] fRGBs;
+    if (AGraphic->Empty()) {
+        return;
     }
-}
-
-bool ReadGraphicPixels(TBitmap& bitmap, PRGBQuad& pixels, bool& owned) {
-    owned = false;
-    pixels = nullptr;
-    if (bitmap.Empty()) {
-        return false;
-    }
-    if (bitmap.PixelFormat() == pf32bit) {
-        // A bottom-up 32-bit bitmap's last row is the start of its whole pixel
-        // memory, and its rows need no padding, so it already is the array.
-        pixels = reinterpret_cast<PRGBQuad>(bitmap.ScanLine(bitmap.Height() - 1));
-        return true;
-    }
-    const std::size_t width = static_cast<std::size_t>(bitmap.Width());
-    const std::size_t count = width * static_cast<std::size_t>(bitmap.Height());
-    auto copy = std::make_unique_for_overwrite<TRGBQuad[]>(count);
-    if (bitmap.PixelFormat() == pf24bit) {
-        // The common case converts once, straight into the array.
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            const std::uint8_t* in = bitmap.ScanLine(y);
-            TRGBQuad* out = copy.get() + static_cast<std::size_t>(bitmap.Height() - 1 - y) * width;
-            for (std::size_t x = 0; x < width; ++x, in += 3) {
-                out[x] = {in[0], in[1], in[2], 0};
+    if (AGraphic->PixelFormat() == pf32bit) {
+        fRGBs = PixelArrayOf(*AGraphic);
+    } else if (AGraphic->PixelFormat() == pf24bit) {
+        // The common case: each row widened once, straight into the array, on every core.
+        fCopy = TBitmap::ForOverwrite(fWidth, fHeight, pf32bit);
+        const TBitmap& source = *AGraphic;
+        ForEachRowBand(fHeight, ConversionBandRows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                ExpandRow24To32(source.ScanLine(y), fCopy.ScanLine(y), fWidth);
             }
-        }
+        });
+        fRGBs = PixelArrayOf(fCopy);
     } else {
-        TBitmap converted = bitmap;
-        converted.SetPixelFormat(pf32bit);
-        std::memcpy(copy.get(), converted.Bits(), count * sizeof(TRGBQuad));
+        fCopy = *AGraphic;
+        fCopy.SetPixelFormat(pf32bit);
+        fRGBs = PixelArrayOf(fCopy);
     }
-    pixels = copy.release();
-    owned = true;
-    return true;
+    fValid = true;
 }
 
 bool PrepareOutputBitmap(TBitmap& bitmap, int width, int height, PRGBQuad& pixels) {

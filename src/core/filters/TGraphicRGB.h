@@ -22,8 +22,9 @@ using PRGBQuad = TRGBQuad*;
 /// The pixels of a picture as Width x Height TRGBQuad, rows bottom-up (element
 /// 0 is the bottom left pixel; image row y, counted from the top, starts at
 /// element (Height - 1 - y) * Width). A 32-bit bitmap lends its own memory, so
-/// writes reach it; any other format is converted into a copy this object owns.
-/// Lives for one operation and must not outlive a bitmap it borrows from.
+/// writes reach it; any other format is converted into a copy this object owns
+/// (24-bit rows on every band thread at once). Lives for one operation and must
+/// not outlive a bitmap it borrows from.
 class TGraphicRGB {
 public:
     /// Reads `AGraphic`'s pixels; nil, an empty picture or unreadable pixels
@@ -31,7 +32,6 @@ public:
     explicit TGraphicRGB(TBitmap* AGraphic);
     TGraphicRGB(const TGraphicRGB&) = delete;
     TGraphicRGB& operator=(const TGraphicRGB&) = delete;
-    ~TGraphicRGB();
 
     [[nodiscard]] PRGBQuad RGBs() const noexcept { return fRGBs; }
     [[nodiscard]] int Width() const noexcept { return fWidth; }
@@ -43,18 +43,11 @@ public:
 
 private:
     PRGBQuad fRGBs = nullptr;
-    bool fFreeRGBs = false;
+    TBitmap fCopy; ///< the converted pixels of a picture that is not 32-bit
     int fWidth = 0;
     int fHeight = 0;
     bool fValid = false;
 };
-
-/// The pixels of `bitmap` as a bottom-up 32-bit array. A 32-bit bitmap gives
-/// its own memory
-/// (`owned` False; nil when empty); any other format a new converted copy
-/// (`owned` True; release it with delete[]). Returns whether an address was
-/// produced.
-[[nodiscard]] bool ReadGraphicPixels(TBitmap& bitmap, PRGBQuad& pixels, bool& owned);
 
 /// Sets the bitmap's width, height and 32-bit format, in that order; gives the
 /// address of its pixel array, or nil and False when the bitmap is empty.

@@ -262,8 +262,10 @@ void PackRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, in
     }
 }
 
-void ExpandRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
-               int width) noexcept {
+} // namespace
+
+void ExpandRow24To32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                     int width) noexcept {
     for (int x = 0; x < width; ++x) {
         out[4 * x] = in[3 * x];
         out[4 * x + 1] = in[3 * x + 1];
@@ -271,8 +273,6 @@ void ExpandRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
         out[4 * x + 3] = 0;
     }
 }
-
-} // namespace
 
 // Row r of the result starts at or before row r of the source, and its end lies before row r + 1
 // of the source: walking the rows upwards from the bottom of memory, each row is copied aside
@@ -304,7 +304,7 @@ void TBitmap::Expand24To32InPlace() {
     std::uint8_t* base = fPixels.get();
     for (std::size_t r = fSize == 0 ? 0 : static_cast<std::size_t>(fHeight); r-- > 0;) {
         std::memcpy(row.data(), base + r * fStride, fStride);
-        ExpandRow(row.data(), base + r * stride, fWidth);
+        ExpandRow24To32(row.data(), base + r * stride, fWidth);
     }
     fStride = stride;
     fSize = stride * static_cast<std::size_t>(fHeight);

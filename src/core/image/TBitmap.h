@@ -140,6 +140,11 @@ private:
 /// The stride of a row of `width` pixels at `bitsPerPixel`, padded to 4 bytes.
 std::size_t DibStride(std::int64_t width, int bitsPerPixel) noexcept;
 
+/// Widens `width` blue, green, red pixels to four bytes each, the fourth 0. The rows must not
+/// overlap (the loop is vectorised on that promise).
+void ExpandRow24To32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                     int width) noexcept;
+
 /// Told about every fresh picture-sized block before its first use, so the platform can advise
 /// the system about it (large pages); nothing by default. Set once at start-up.
 using TLargeBlockAdvice = void (*)(void* memory, std::size_t bytes);

@@ -35,15 +35,11 @@ constexpr int ImageTop = 8;
 
 QPushButton* PlaceButton(QWidget* parent, const char* caption, int left, int top, int width = 83,
                          int height = 22) {
-    auto* button = Place<QPushButton>(parent, left, top, width, height);
-    button->setText(QString::fromLatin1(caption));
-    return button;
+    return Place<QPushButton>(parent, left, top, width, height, QString::fromLatin1(caption));
 }
 
 QGroupBox* PlaceGroup(QWidget* parent, const char* caption, int top) {
-    auto* group = Place<QGroupBox>(parent, 8, top, 113, 80);
-    group->setTitle(QString::fromLatin1(caption));
-    return group;
+    return Place<QGroupBox>(parent, 8, top, 113, 80, QString::fromLatin1(caption));
 }
 
 } // namespace
@@ -88,8 +84,7 @@ void TFormOilPainting::BuildControls() {
     ButtonLaplacian = PlaceButton(GroupBox4, "Laplacian", 15, 20);
     ButtonSobelEdge = PlaceButton(GroupBox4, "Sobel Edge", 15, 48);
     GroupBox2 = PlaceGroup(this, " Posterize ", 266);
-    Label2 = Place<QLabel>(GroupBox2, 17, 23, 40, 16);
-    Label2->setText(QStringLiteral("Amount"));
+    Label2 = Place<QLabel>(GroupBox2, 17, 23, 40, 16, QStringLiteral("Amount"));
     Label2->adjustSize(); // faces wider than Tahoma still show the whole word
     // A typed amount is pulled to the nearest of 10..75 when read, as the settings dialog does.
     SpinEdit2 = new TRangeSpinEdit(10, 75, GroupBox2);
@@ -179,15 +174,15 @@ void TFormOilPainting::ShowOrgImg() {
 
 void TFormOilPainting::ApplyWork(TImageWork& work) {
     ShowOrgImg();
-    // The component reads a copy, so a cancelled run cannot leave the working image half done.
-    TBitmap picture = fWorking;
+    // The lab's filters only read their picture and write a new one, so the working image is read
+    // where it lies: a cancelled run leaves it untouched, and no copy is taken first.
     const auto progress = fServices.StartProgress(this, QString::fromLatin1(ProgressLabel));
     bool succeeded = false;
     work.OnProgress = progress->Hook();
     try {
         // A failed run (an empty picture) leaves the component's previous output, which is
         // copied all the same.
-        succeeded = work.ApplyFilter(&picture);
+        succeeded = work.ApplyFilter(&fWorking);
     } catch (const EAborted&) {
         work.OnProgress = nullptr;
         return; // stopped by the user: the working image stays as it was
