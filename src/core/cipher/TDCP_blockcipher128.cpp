@@ -128,31 +128,28 @@ void TDCP_blockcipher128::DecryptCBC(const void* Indata, void* Outdata, std::siz
 }
 
 void TDCP_blockcipher128::EncryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) {
-    CheckInitialized();
-    const auto* in = static_cast<const std::uint8_t*>(Indata);
-    auto* out = static_cast<std::uint8_t*>(Outdata);
-    TBlock keyStream;
-    for (std::size_t i = 0; i < Size; ++i) {
-        EncryptECB(CV.data(), keyStream.data());
-        const auto c = static_cast<std::uint8_t>(in[i] ^ keyStream[0]);
-        std::memmove(CV.data(), CV.data() + 1, kBlock - 1);
-        CV[kBlock - 1] = c;
-        out[i] = c;
-    }
-    SecureWipe(keyStream.data(), keyStream.size());
+    Cfb8Walk(static_cast<const std::uint8_t*>(Indata), static_cast<std::uint8_t*>(Outdata), Size,
+             true);
 }
 
 void TDCP_blockcipher128::DecryptCFB8bit(const void* Indata, void* Outdata, std::size_t Size) {
+    Cfb8Walk(static_cast<const std::uint8_t*>(Indata), static_cast<std::uint8_t*>(Outdata), Size,
+             false);
+}
+
+void TDCP_blockcipher128::Cfb8Walk(const std::uint8_t* in, std::uint8_t* out, std::size_t size,
+                                   bool encrypt) {
     CheckInitialized();
-    const auto* in = static_cast<const std::uint8_t*>(Indata);
-    auto* out = static_cast<std::uint8_t*>(Outdata);
     TBlock keyStream;
-    for (std::size_t i = 0; i < Size; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         EncryptECB(CV.data(), keyStream.data());
-        const std::uint8_t c = in[i];
+        // The chaining value takes in the ciphertext byte: the output when encrypting, the
+        // input when decrypting (read first, as input and output may be one buffer).
+        const std::uint8_t inByte = in[i];
+        const auto result = static_cast<std::uint8_t>(inByte ^ keyStream[0]);
         std::memmove(CV.data(), CV.data() + 1, kBlock - 1);
-        CV[kBlock - 1] = c;
-        out[i] = static_cast<std::uint8_t>(c ^ keyStream[0]);
+        CV[kBlock - 1] = encrypt ? result : inByte;
+        out[i] = result;
     }
     SecureWipe(keyStream.data(), keyStream.size());
 }

@@ -79,6 +79,10 @@ protected:
 
     TBlock IV{};
     TBlock CV{};
+
+private:
+    /// The CFB-8 walk of both directions.
+    void Cfb8Walk(const std::uint8_t* in, std::uint8_t* out, std::size_t size, bool encrypt);
 };
 
 } // namespace qv
