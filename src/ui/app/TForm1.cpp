@@ -117,15 +117,12 @@ void TForm1::BuildStartPanel() {
     ImageColor->setFrameShape(QFrame::Panel);
     ImageColor->setFrameShadow(QFrame::Sunken);
     ColorPalette1 = Place<TColorPalette>(Panel1, 8, 8, 135, 80);
-    LabelTransparency = Place<QLabel>(Panel1, 8, 96, 76, 18);
-    LabelTransparency->setText(QStringLiteral("Transparency"));
+    LabelTransparency = Place<QLabel>(Panel1, 8, 96, 76, 18, QStringLiteral("Transparency"));
     SpinEdit1 = Place<QSpinBox>(Panel1, 86, 94, 57, 22);
     SpinEdit1->setRange(10, 99);
     SpinEdit1->setValue(85);
-    CheckBoxGlass = Place<QCheckBox>(Panel1, 10, 134, 133, 18);
-    CheckBoxGlass->setText(QStringLiteral("Stained glass"));
-    CheckBoxMin = Place<QCheckBox>(Panel1, 10, 156, 133, 18);
-    CheckBoxMin->setText(QStringLiteral("Minimize on Start"));
+    CheckBoxGlass = Place<QCheckBox>(Panel1, 10, 134, 133, 18, QStringLiteral("Stained glass"));
+    CheckBoxMin = Place<QCheckBox>(Panel1, 10, 156, 133, 18, QStringLiteral("Minimize on Start"));
     CheckBoxMin->setChecked(true);
 
     IconPanel = Place<QWidget>(Panel1, 15, 188, 121, 19);
@@ -139,8 +136,7 @@ void TForm1::BuildStartPanel() {
         (*iconButtons[i])->setAutoRaise(false);
         (*iconButtons[i])->setFocusPolicy(Qt::NoFocus);
     }
-    LabelBlockSize = Place<QLabel>(Panel1, 8, 214, 135, 16);
-    LabelBlockSize->setText(QStringLiteral("Initial Block Size"));
+    LabelBlockSize = Place<QLabel>(Panel1, 8, 214, 135, 16, QStringLiteral("Initial Block Size"));
     LabelBlockSize->setAlignment(Qt::AlignCenter);
     auto* labelH = Place<QLabel>(Panel1, 16, 256, 56, 14);
     labelH->setText(QStringLiteral("Height"));
@@ -158,11 +154,9 @@ void TForm1::BuildStartPanel() {
     AlignEditW->setObjectName(QStringLiteral("AlignEditW"));
     AlignEditH->setText(QStringLiteral("210"));
     AlignEditW->setText(QStringLiteral("200"));
-    ButtonGo = Place<QPushButton>(Panel1, 20, 290, 111, 32);
-    ButtonGo->setText(QStringLiteral("- Start -"));
+    ButtonGo = Place<QPushButton>(Panel1, 20, 290, 111, 32, QStringLiteral("- Start -"));
     ButtonGo->setFont(SansFont(QStringLiteral("Tahoma"), 12, true));
-    ButtonOpenFull = Place<QPushButton>(Panel1, 112, 440, 31, 21);
-    ButtonOpenFull->setText(QStringLiteral("\u00BB"));
+    ButtonOpenFull = Place<QPushButton>(Panel1, 112, 440, 31, 21, QStringLiteral("\u00BB"));
     ButtonOpenFull->setToolTip(QStringLiteral("Show the full window"));
 }
 
@@ -173,8 +167,7 @@ void TForm1::BuildImagePanel() {
     Image1 = new TImageView(Panel2);
     Image1->move(0, 0);
     Image1->setToolTip(QString::fromStdString(fDocument.Hint()));
-    ButtonOriginal = Place<QPushButton>(Panel2, 6, 430, 100, 22);
-    ButtonOriginal->setText(QStringLiteral("Original Image"));
+    ButtonOriginal = Place<QPushButton>(Panel2, 6, 430, 100, 22, QStringLiteral("Original Image"));
     ButtonOriginal->hide();
 
     Panel3 = Place<QWidget>(Panel2, TMainWindowLayout::ContractedEffectsLeft, 348, 122, 104);
@@ -190,19 +183,15 @@ void TForm1::BuildImagePanel() {
     }
     ImgEffectComboBox->setMaxVisibleItems(kEffectCount);
     ImgEffectComboBox->setCurrentIndex(-1);
-    ButtonEffect = Place<QPushButton>(Panel3, 4, 48, 114, 24);
-    ButtonEffect->setText(QStringLiteral("Apply Effect"));
-    ButtonConfigImgE = Place<QPushButton>(Panel3, 4, 76, 114, 24);
-    ButtonConfigImgE->setText(QStringLiteral("Configure..."));
+    ButtonEffect = Place<QPushButton>(Panel3, 4, 48, 114, 24, QStringLiteral("Apply Effect"));
+    ButtonConfigImgE = Place<QPushButton>(Panel3, 4, 76, 114, 24, QStringLiteral("Configure..."));
 }
 
 void TForm1::BuildControlPanel() {
     PanelControl = Place<QWidget>(this, 0, 0, TMainWindowLayout::StartPanelWidth,
                                   TMainWindowLayout::ClientHeight);
-    ButtonInfo = Place<QPushButton>(PanelControl, 8, 8, 105, 25);
-    ButtonInfo->setText(QStringLiteral("Information..."));
-    SpeedButtonEG = Place<QToolButton>(PanelControl, 118, 8, 25, 25);
-    SpeedButtonEG->setText(QStringLiteral("EG"));
+    ButtonInfo = Place<QPushButton>(PanelControl, 8, 8, 105, 25, QStringLiteral("Information..."));
+    SpeedButtonEG = Place<QToolButton>(PanelControl, 118, 8, 25, 25, QStringLiteral("EG"));
     SpeedButtonEG->setToolTip(QStringLiteral("Show examples of image effects."));
 
     PageControl1 = Place<QTabWidget>(PanelControl, 4, 40, 143, 234);
@@ -211,12 +200,10 @@ void TForm1::BuildControlPanel() {
     PageControl1->addTab(TabSheetGeneral, QStringLiteral("General"));
     PageControl1->addTab(TabSheetMore, QStringLiteral("More"));
 
-    ButtonSave = Place<QPushButton>(TabSheetGeneral, 6, 6, 125, 25);
-    ButtonSave->setText(QStringLiteral("&Save..."));
-    ButtonClipB = Place<QPushButton>(TabSheetGeneral, 6, 35, 125, 25);
-    ButtonClipB->setText(QStringLiteral("Copy   "));
-    ButtonPrint = Place<QPushButton>(TabSheetGeneral, 6, 64, 125, 25);
-    ButtonPrint->setText(QStringLiteral("Edit or Print"));
+    ButtonSave = Place<QPushButton>(TabSheetGeneral, 6, 6, 125, 25, QStringLiteral("&Save..."));
+    ButtonClipB = Place<QPushButton>(TabSheetGeneral, 6, 35, 125, 25, QStringLiteral("Copy   "));
+    ButtonPrint =
+        Place<QPushButton>(TabSheetGeneral, 6, 64, 125, 25, QStringLiteral("Edit or Print"));
     ButtonPrint->setToolTip(QStringLiteral("Open default bmp viewer."));
     Memo1 = Place<QPlainTextEdit>(TabSheetGeneral, 6, 94, 125, 80);
     Memo1->setToolTip(QStringLiteral("Enter notes here."));
@@ -226,17 +213,15 @@ void TForm1::BuildControlPanel() {
     ButtonClear->setFont(SansFont(QStringLiteral("DejaVu Sans"), 16));
     ButtonClear->setText(QString(QChar(0x2663))); // club, the first of the four card suits
 
-    ButtonExpCon = Place<QPushButton>(TabSheetMore, 6, 6, 125, 25);
-    ButtonExpCon->setText(QStringLiteral("Expand Canvas"));
-    ButtonOilP = Place<QPushButton>(TabSheetMore, 6, 35, 125, 25);
-    ButtonOilP->setText(QStringLiteral("Oil Painting Lab"));
-    GroupBoxSteg = Place<QGroupBox>(TabSheetMore, 3, 64, 131, 138);
-    GroupBoxSteg->setTitle(QStringLiteral(" Steganography "));
+    ButtonExpCon = Place<QPushButton>(TabSheetMore, 6, 6, 125, 25, QStringLiteral("Expand Canvas"));
+    ButtonOilP =
+        Place<QPushButton>(TabSheetMore, 6, 35, 125, 25, QStringLiteral("Oil Painting Lab"));
+    GroupBoxSteg =
+        Place<QGroupBox>(TabSheetMore, 3, 64, 131, 138, QStringLiteral(" Steganography "));
     EditEncode = Place<TColorOnFocusEdit>(GroupBoxSteg, 6, 18, 94, 21);
     EditEncode->setToolTip(QStringLiteral("Public Key"));
     EditEncode->setPlaceholderText(QStringLiteral("Public Key"));
-    ButtonShowPrivate = Place<QToolButton>(GroupBoxSteg, 103, 18, 22, 21);
-    ButtonShowPrivate->setText(QStringLiteral("\u2192"));
+    ButtonShowPrivate = Place<QToolButton>(GroupBoxSteg, 103, 18, 22, 21, QStringLiteral("\u2192"));
     ButtonShowPrivate->setToolTip(
         QStringLiteral("Show the private key that decodes this public key"));
     // Typed text is pulled into 1..8 when read; text that is not a number counts as 1.
@@ -244,34 +229,28 @@ void TForm1::BuildControlPanel() {
     SpinEditBits->setGeometry(6, 44, 44, 22);
     SpinEditBits->setValue(1);
     SpinEditBits->setToolTip(QStringLiteral("Bits per Channel"));
-    ButtonEncode = Place<QPushButton>(GroupBoxSteg, 54, 43, 71, 24);
-    ButtonEncode->setText(QStringLiteral("Encode"));
+    ButtonEncode = Place<QPushButton>(GroupBoxSteg, 54, 43, 71, 24, QStringLiteral("Encode"));
     EditDecode = Place<TColorOnFocusEdit>(GroupBoxSteg, 6, 80, 119, 21);
     EditDecode->setToolTip(QStringLiteral("Private Key"));
     EditDecode->setPlaceholderText(QStringLiteral("Private Key"));
-    ButtonDecode = Place<QPushButton>(GroupBoxSteg, 54, 106, 71, 24);
-    ButtonDecode->setText(QStringLiteral("Decode"));
+    ButtonDecode = Place<QPushButton>(GroupBoxSteg, 54, 106, 71, 24, QStringLiteral("Decode"));
 
-    ButtonHelp = Place<QPushButton>(PanelControl, 8, 280, 65, 25);
-    ButtonHelp->setText(QStringLiteral("Help..."));
-    ButtonAbout = Place<QPushButton>(PanelControl, 78, 280, 65, 25);
-    ButtonAbout->setText(QStringLiteral("&About..."));
-    GroupBoxHosting = Place<QGroupBox>(PanelControl, 4, 310, 143, 66);
-    GroupBoxHosting->setTitle(QStringLiteral(" Image Hosting "));
+    ButtonHelp = Place<QPushButton>(PanelControl, 8, 280, 65, 25, QStringLiteral("Help..."));
+    ButtonAbout = Place<QPushButton>(PanelControl, 78, 280, 65, 25, QStringLiteral("&About..."));
+    GroupBoxHosting =
+        Place<QGroupBox>(PanelControl, 4, 310, 143, 66, QStringLiteral(" Image Hosting "));
     auto* link = Place<TLinkLabel>(GroupBoxHosting, 8, 18, 127, 16);
     BindHandler(link, &TLinkLabel::Clicked, this, &TForm1::LabelHostingClick, fServices);
     LabelHosting = link;
     LabelHosting->setStyleSheet(QStringLiteral("color: #0000ee; text-decoration: underline;"));
-    ButtonConfigH = Place<QPushButton>(GroupBoxHosting, 8, 37, 127, 23);
-    ButtonConfigH->setText(QStringLiteral("Configure..."));
-    Label8 = Place<QLabel>(PanelControl, 8, 380, 135, 40);
-    Label8->setText(QStringLiteral("Use the magnifier and picture viewer below as needed."));
+    ButtonConfigH =
+        Place<QPushButton>(GroupBoxHosting, 8, 37, 127, 23, QStringLiteral("Configure..."));
+    Label8 = Place<QLabel>(PanelControl, 8, 380, 135, 40,
+                           QStringLiteral("Use the magnifier and picture viewer below as needed."));
     Label8->setWordWrap(true);
-    BitBtnMag = Place<QPushButton>(PanelControl, 8, 424, 100, 30);
-    BitBtnMag->setText(QStringLiteral("Magnify"));
+    BitBtnMag = Place<QPushButton>(PanelControl, 8, 424, 100, 30, QStringLiteral("Magnify"));
     BitBtnMag->setToolTip(QStringLiteral("Launch Magnifier"));
-    SpeedButtonPic = Place<QToolButton>(PanelControl, 113, 424, 30, 30);
-    SpeedButtonPic->setText(QStringLiteral("\u25A3"));
+    SpeedButtonPic = Place<QToolButton>(PanelControl, 113, 424, 30, 30, QStringLiteral("\u25A3"));
     SpeedButtonPic->setToolTip(QStringLiteral("Show a preview in a separate window."));
 }
 

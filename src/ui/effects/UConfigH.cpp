@@ -29,26 +29,21 @@ TFormConfigH::TFormConfigH(QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral(" Configure Image Host"));
     setFont(ProgramFont());
-    Label1 = Place<QLabel>(this, 8, 6, 241, 16);
-    Label1->setText(QStringLiteral("Text to appear on link :"));
+    Label1 = Place<QLabel>(this, 8, 6, 241, 16, QStringLiteral("Text to appear on link :"));
     EditName = Place<QLineEdit>(this, 8, 22, 241, 21);
     EditName->setMaxLength(static_cast<int>(kMaxLinkTextLength));
-    Label2 = Place<QLabel>(this, 8, 44, 241, 16);
-    Label2->setText(QStringLiteral("URL or application to launch :"));
+    Label2 = Place<QLabel>(this, 8, 44, 241, 16, QStringLiteral("URL or application to launch :"));
     EditURL = Place<QLineEdit>(this, 8, 60, 241, 21);
 
     TreeView1 = Place<QTreeWidget>(this, 260, 8, 197, 193);
     TreeView1->setHeaderHidden(true);
     TreeView1->hide();
 
-    ButtonOK = Place<QPushButton>(this, 8, 85, 75, 25);
-    ButtonOK->setText(QStringLiteral("OK"));
+    ButtonOK = Place<QPushButton>(this, 8, 85, 75, 25, QStringLiteral("OK"));
     ButtonOK->setDefault(true);
-    ButtonCancel = Place<QPushButton>(this, 91, 85, 75, 25);
-    ButtonCancel->setText(QStringLiteral("Cancel"));
+    ButtonCancel = Place<QPushButton>(this, 91, 85, 75, 25, QStringLiteral("Cancel"));
     ButtonCancel->setAutoDefault(false);
-    ButtonMore = Place<QPushButton>(this, 174, 85, 75, 25);
-    ButtonMore->setText(QStringLiteral("More \u00BB"));
+    ButtonMore = Place<QPushButton>(this, 174, 85, 75, 25, QStringLiteral("More \u00BB"));
     ButtonMore->setAutoDefault(false);
 
     connect(ButtonOK, &QPushButton::clicked, this, &TFormConfigH::ButtonOKClick);

@@ -118,11 +118,9 @@ TFormImgEffConf::TFormImgEffConf(const TSettings& settings, IUiServices& service
     LabelDark->setGeometry(60, 36, 45, 50);
     LabelDark->SetColor(settings.dark_color);
 
-    Button1 = Place<QPushButton>(this, 4, 292, 55, 25);
-    Button1->setText(QStringLiteral("OK"));
+    Button1 = Place<QPushButton>(this, 4, 292, 55, 25, QStringLiteral("OK"));
     Button1->setDefault(true);
-    Button2 = Place<QPushButton>(this, 62, 292, 55, 25);
-    Button2->setText(QStringLiteral("Cancel"));
+    Button2 = Place<QPushButton>(this, 62, 292, 55, 25, QStringLiteral("Cancel"));
 
     connect(Button1, &QPushButton::clicked, this, &TFormImgEffConf::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
