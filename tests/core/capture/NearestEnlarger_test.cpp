@@ -35,13 +35,16 @@ struct TServerPixels {
 TServerPixels ServerPixels(const TBitmap& source) {
     TServerPixels server;
     server.Stride = source.Width() + 3;
-    server.Pixels.assign(static_cast<std::size_t>(server.Stride * source.Height()), 0xDEADBEEFu);
+    server.Pixels.assign(static_cast<std::size_t>(server.Stride) *
+                             static_cast<std::size_t>(source.Height()),
+                         0xDEADBEEFu);
     for (int y = 0; y < source.Height(); ++y) {
         const std::uint8_t* p = source.ScanLine(y);
         for (int x = 0; x < source.Width(); ++x, p += 3) {
-            server.Pixels[static_cast<std::size_t>(y * server.Stride + x)] =
-                std::uint32_t{0x5Au} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
-                p[0];
+            server.Pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(server.Stride)) +
+                          static_cast<std::size_t>(x)] = std::uint32_t{0x5Au} << 24 |
+                                                         std::uint32_t{p[2]} << 16 |
+                                                         std::uint32_t{p[1]} << 8 | p[0];
         }
     }
     return server;
@@ -96,7 +99,9 @@ TEST(TNearestEnlarger, MatchesThePixelByPixelReferenceOnBothPathsAndSources) {
                 for (int y = 0; y < c.Height; ++y) {
                     for (int x = 0; x < stride; ++x) {
                         const std::uint32_t want =
-                            x < c.Width ? expected[static_cast<std::size_t>(y * c.Width + x)]
+                            x < c.Width ? expected[(static_cast<std::size_t>(y) *
+                                                    static_cast<std::size_t>(c.Width)) +
+                                                   static_cast<std::size_t>(x)]
                                         : 0x12345678u;
                         ASSERT_EQ(target[static_cast<std::size_t>(y * stride + x)], want)
                             << "first wrong pixel at (" << x << ", " << y << ")";
@@ -129,10 +134,14 @@ TEST(TNearestEnlarger, CornersAndEdgesFillWholeSquaresAtTwoAndSixteen) {
             enlarger.Enlarge(source.data(), SourceWidth * 4, SourceWidth, SourceHeight, view.data(),
                              static_cast<std::size_t>(width) * 4, width, height);
             const auto at = [&](int x, int y) {
-                return view[static_cast<std::size_t>(y * width + x)];
+                return view[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width)) +
+                            static_cast<std::size_t>(x)];
             };
             const auto sourceAt = [&](int x, int y) {
-                return source[static_cast<std::size_t>(y * SourceWidth + x)] | 0xFF000000u;
+                return source[(static_cast<std::size_t>(y) *
+                               static_cast<std::size_t>(SourceWidth)) +
+                              static_cast<std::size_t>(x)] |
+                       0xFF000000u;
             };
             // Top-left, top-right, bottom-left, bottom-right squares, corner to corner.
             for (const int sx : {0, SourceWidth - 1}) {

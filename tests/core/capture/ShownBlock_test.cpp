@@ -12,7 +12,9 @@ namespace {
 struct TGrab {
     std::vector<std::uint32_t> Pixels = std::vector<std::uint32_t>(6 * 3, 0x00102030u);
     static constexpr std::size_t Stride = 6 * 4;
-    std::uint32_t& At(int x, int y) { return Pixels[static_cast<std::size_t>(y * 6 + x)]; }
+    std::uint32_t& At(int x, int y) {
+        return Pixels[(static_cast<std::size_t>(y) * 6) + static_cast<std::size_t>(x)];
+    }
 };
 
 constexpr TMagnifierRect Block{100, 50, 104, 53};
@@ -27,12 +29,12 @@ TEST(TShownBlock, SkipsOnlyWhenBlockPixelsAndViewAreAllAsShown) {
     EXPECT_TRUE(shown.SameAsShown(Block, grab.Pixels.data(), TGrab::Stride, 324, 257));
 
     struct TChange {
-        const char* Name;
-        int X; // pixel changed, or -1
-        int Y;
+        const char* Name = nullptr;
+        int X = -1; // pixel changed, or -1
+        int Y = 0;
         TMagnifierRect Source;
-        int ViewWidth;
-        int ViewHeight;
+        int ViewWidth = 0;
+        int ViewHeight = 0;
     };
     const TChange changes[] = {
         {"first pixel", 0, 0, Block, 324, 257},
