@@ -106,6 +106,61 @@ QV_AVX2 std::size_t GoldRow(std::uint8_t* row, std::size_t pixels) {
     return done;
 }
 
+QV_AVX2 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
+                                     const std::uint32_t* colours) {
+    constexpr int Count = 10;
+    const std::size_t done = StepPixels(pixels);
+    // Each colour as red | green << 16 and as blue, the two halves the distance is taken in.
+    __m256i redGreen[Count];
+    __m256i blue[Count];
+    for (int k = 0; k < Count; ++k) {
+        const std::uint32_t c = colours[k];
+        redGreen[k] = _mm256_set1_epi32(static_cast<int>(((c >> 16) & 255u) | (c & 0xFF00u) << 8));
+        blue[k] = _mm256_set1_epi32(static_cast<int>(c & 255u));
+    }
+    std::uint32_t table[16] = {};
+    std::memcpy(table, colours, Count * sizeof(std::uint32_t));
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + 8));
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i seven = _mm256_set1_epi32(7);
+    // Screen pictures are mostly flat: eight pixels that all repeat the last pixel before them
+    // take its colour without a search.
+    const __m256i lastLane = _mm256_set1_epi32(7);
+    __m256i lastPixel = _mm256_set1_epi32(-1); // no pixel: the fourth byte is always 0
+    __m256i lastColour = lastPixel;
+    for (std::size_t i = 0; i < done; i += 8) {
+        const __m256i lanes = LoadPixels(row + 3 * i);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lanes, lastPixel)) == -1) {
+            StorePixels(row + 3 * i, lastColour);
+            continue;
+        }
+        const __m256i pixelRedGreen = _mm256_or_si256(
+            _mm256_and_si256(_mm256_srli_epi32(lanes, 16), lowByte),
+            _mm256_slli_epi32(_mm256_and_si256(lanes, _mm256_set1_epi32(0xFF00)), 8));
+        const __m256i pixelBlue = _mm256_and_si256(lanes, lowByte);
+        // The squared distance (below 2^18) shifted up with the index in the low four bits: the
+        // smallest word is the nearest colour, and of equally near ones the lower index.
+        __m256i best = _mm256_set1_epi32(-1);
+        for (int k = 0; k < Count; ++k) {
+            const __m256i d = _mm256_sub_epi16(pixelRedGreen, redGreen[k]);
+            const __m256i e = _mm256_sub_epi16(pixelBlue, blue[k]);
+            const __m256i distance =
+                _mm256_add_epi32(_mm256_madd_epi16(d, d), _mm256_madd_epi16(e, e));
+            best = _mm256_min_epu32(
+                best, _mm256_or_si256(_mm256_slli_epi32(distance, 4), _mm256_set1_epi32(k)));
+        }
+        const __m256i index = _mm256_and_si256(best, _mm256_set1_epi32(15));
+        const __m256i colour = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, index),
+                                                  _mm256_permutevar8x32_epi32(second, index),
+                                                  _mm256_cmpgt_epi32(index, seven));
+        StorePixels(row + 3 * i, colour);
+        lastPixel = _mm256_permutevar8x32_epi32(lanes, lastLane);
+        lastColour = _mm256_permutevar8x32_epi32(colour, lastLane);
+    }
+    return done;
+}
+
 QV_AVX2 std::size_t ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int32_t level,
                                  TColorBytes light, TColorBytes dark) {
     const std::size_t done = StepPixels(pixels);

@@ -26,6 +26,10 @@ std::size_t FlaxenRow(std::uint8_t* row, std::size_t pixels);
 /// Solarize 128, Flaxen and Sepia 30 on each pixel.
 std::size_t GoldRow(std::uint8_t* row, std::size_t pixels);
 
+/// Each pixel becomes the nearest of the ten `colours` (blue | green << 8 | red << 16) by squared
+/// distance, the lower index winning a tie.
+std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t* colours);
+
 /// The weighted luminance above `level` (-1..255) gives the light colour, else the dark.
 std::size_t ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int32_t level,
                          TColorBytes light, TColorBytes dark);
@@ -65,6 +69,9 @@ inline std::size_t FlaxenRow(std::uint8_t*, std::size_t) {
     return 0;
 }
 inline std::size_t GoldRow(std::uint8_t*, std::size_t) {
+    return 0;
+}
+inline std::size_t NearestColourRow(std::uint8_t*, std::size_t, const std::uint32_t*) {
     return 0;
 }
 inline std::size_t ThresholdRow(std::uint8_t*, std::size_t, std::int32_t, TColorBytes,

@@ -555,26 +555,45 @@ private:
     std::array<std::uint16_t, 32 * 32 * 32> fCells{};
 };
 
+/// The palette as pixel words (blue | green << 8 | red << 16) for the vector path.
+constexpr std::array<std::uint32_t, 10> kEffectPaletteWords = [] {
+    std::array<std::uint32_t, 10> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = kEffectPalette[i].Blue | std::uint32_t{kEffectPalette[i].Green} << 8 |
+                   std::uint32_t{kEffectPalette[i].Red} << 16;
+    }
+    return words;
+}();
+
+void PaletteMapRow(std::uint8_t* row, std::size_t pixels, const TPaletteCells& cells) {
+    // Screen pictures repeat colours along a row: remember the last one.
+    std::uint32_t lastKey = 0xFFFFFFFFu;
+    unsigned lastIndex = 0;
+    for (std::uint8_t* end = row + 3 * pixels; row != end; row += 3) {
+        const std::uint32_t key =
+            row[0] | (std::uint32_t{row[1]} << 8) | (std::uint32_t{row[2]} << 16);
+        if (key != lastKey) {
+            lastKey = key;
+            lastIndex = cells.Nearest(row[2], row[1], row[0]);
+        }
+        const TPaletteColor& color = kEffectPalette[lastIndex];
+        row[0] = color.Blue;
+        row[1] = color.Green;
+        row[2] = color.Red;
+    }
+}
+
 } // namespace
 
 TBitmap& PaletteMap(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
     const TPaletteCells& cells = TPaletteCells::Instance();
     ForEachRow(source, bitmap, progress, [&cells](std::uint8_t* row, int width) {
-        // Screen pictures repeat colours along a row: remember the last one.
-        std::uint32_t lastKey = 0xFFFFFFFFu;
-        unsigned lastIndex = 0;
-        for (std::uint8_t* end = row + 3 * static_cast<std::size_t>(width); row != end; row += 3) {
-            const std::uint32_t key =
-                row[0] | (std::uint32_t{row[1]} << 8) | (std::uint32_t{row[2]} << 16);
-            if (key != lastKey) {
-                lastKey = key;
-                lastIndex = cells.Nearest(row[2], row[1], row[0]);
-            }
-            const TPaletteColor& color = kEffectPalette[lastIndex];
-            row[0] = color.Blue;
-            row[1] = color.Green;
-            row[2] = color.Red;
-        }
+        Dispatch(
+            row, static_cast<std::size_t>(width),
+            [](std::uint8_t* r, std::size_t n) {
+                return avx2::NearestColourRow(r, n, kEffectPaletteWords.data());
+            },
+            [&cells](std::uint8_t* r, std::size_t n) { PaletteMapRow(r, n, cells); });
     });
     return bitmap;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,30 @@ TEST(UImageEffects, PaletteMapMatchesTheFullSearchForEveryColour) {
         TBitmap mapped = bitmap;
         PaletteMap(mapped);
         ASSERT_TRUE(SameBitmap(PerPixel(bitmap, RefPalette), mapped)) << "red " << red;
+    }
+}
+
+TEST(UImageEffects, PaletteMapOfFlatRunsMatchesTheFullSearch) {
+    // Runs of one colour, of every length around the eight-pixel steps, are mapped by repeating
+    // the colour found before them: each run must still get its own colour.
+    std::mt19937 random(11);
+    for (const int width : {37, 64, 200}) {
+        TBitmap bitmap(width, 24);
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            int runLeft = 0;
+            TPixel colour{};
+            for (int x = 0; x < width; ++x) {
+                if (runLeft-- == 0) {
+                    runLeft = static_cast<int>(random() % 20);
+                    colour = {static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                              static_cast<int>(random() % 256)};
+                }
+                Put(bitmap, x, y, colour);
+            }
+        }
+        TBitmap mapped = bitmap;
+        PaletteMap(mapped);
+        EXPECT_TRUE(SameBitmap(PerPixel(bitmap, RefPalette), mapped)) << "width " << width;
     }
 }
 
