@@ -16,7 +16,10 @@ namespace {
 std::string EffectNames() {
     std::string names;
     for (const TEffectEntry& entry : EffectEntries()) {
-        names += (names.empty() ? "" : " ") + std::string(entry.CliName);
+        if (!names.empty()) {
+            names += ' ';
+        }
+        names += entry.CliName;
     }
     return names;
 }
