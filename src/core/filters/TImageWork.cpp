@@ -163,6 +163,21 @@ inline std::uint8_t BlendChannel(std::uint8_t a, std::uint8_t b, float f1, float
     return value >= 255.0L ? std::uint8_t{255} : static_cast<std::uint8_t>(value);
 }
 
+/// Rewrites each pixel of `first` from itself and the same pixel of `second` (black where no
+/// second picture is read), then stores `first`'s pixels into `Output`.
+template <class Combine>
+bool CombinePixels(TBitmap& Output, const TGraphicRGB& first, const TGraphicRGB& second,
+                   Combine combine) {
+    const std::size_t count =
+        static_cast<std::size_t>(first.Width()) * static_cast<std::size_t>(first.Height());
+    TRGBQuad* a = first.RGBs();
+    const TRGBQuad* b = second.RGBs();
+    for (std::size_t i = 0; i < count; ++i) {
+        combine(a[i], b != nullptr ? b[i] : TRGBQuad{});
+    }
+    return StorePixels(Output, first.Width(), first.Height(), a);
+}
+
 } // namespace
 
 bool ApplyImageOperator(TBitmap& Output, TBitmap* Graphic1, TImageOP Op, TBitmap* Graphic2) {
@@ -174,25 +189,18 @@ bool ApplyImageOperator(TBitmap& Output, TBitmap* Graphic1, TImageOP Op, TBitmap
     if (!first.Valid() || (Op >= opAND && (!second.Valid() || !first.SameSize(second)))) {
         return false;
     }
-    const std::size_t count =
-        static_cast<std::size_t>(first.Width()) * static_cast<std::size_t>(first.Height());
-    TRGBQuad* a = first.RGBs();
-    const TRGBQuad* b = second.RGBs();
-    for (std::size_t i = 0; i < count; ++i) {
-        TRGBQuad& p = a[i];
+    return CombinePixels(Output, first, second, [Op](TRGBQuad& p, const TRGBQuad& q) {
         if (Op == opCOLORLESS || Op == opGRAY) {
             const int grey = Op == opCOLORLESS
                                  ? (p.rgbRed + p.rgbGreen + p.rgbBlue) / 3
                                  : (p.rgbRed * 30 + p.rgbGreen * 59 + p.rgbBlue * 11) / 100;
             p.rgbBlue = p.rgbGreen = p.rgbRed = static_cast<std::uint8_t>(grey);
-            continue;
+            return;
         }
-        const TRGBQuad q = b != nullptr ? b[i] : TRGBQuad{};
         p.rgbBlue = Operate(Op, p.rgbBlue, q.rgbBlue);
         p.rgbGreen = Operate(Op, p.rgbGreen, q.rgbGreen);
         p.rgbRed = Operate(Op, p.rgbRed, q.rgbRed);
-    }
-    return StorePixels(Output, first.Width(), first.Height(), a);
+    });
 }
 
 bool BlendImages(TBitmap& Output, TBitmap* Graphic1, TBitmap* Graphic2, float Factor1,
@@ -206,17 +214,11 @@ bool BlendImages(TBitmap& Output, TBitmap* Graphic1, TBitmap* Graphic2, float Fa
     if (!first.Valid() || (readsSecond && (!second.Valid() || !first.SameSize(second)))) {
         return false;
     }
-    const std::size_t count =
-        static_cast<std::size_t>(first.Width()) * static_cast<std::size_t>(first.Height());
-    TRGBQuad* a = first.RGBs();
-    const TRGBQuad* b = second.RGBs();
-    for (std::size_t i = 0; i < count; ++i) {
-        const TRGBQuad q = b != nullptr ? b[i] : TRGBQuad{};
-        a[i].rgbBlue = BlendChannel(a[i].rgbBlue, q.rgbBlue, Factor1, Factor2);
-        a[i].rgbGreen = BlendChannel(a[i].rgbGreen, q.rgbGreen, Factor1, Factor2);
-        a[i].rgbRed = BlendChannel(a[i].rgbRed, q.rgbRed, Factor1, Factor2);
-    }
-    return StorePixels(Output, first.Width(), first.Height(), a);
+    return CombinePixels(Output, first, second, [=](TRGBQuad& p, const TRGBQuad& q) {
+        p.rgbBlue = BlendChannel(p.rgbBlue, q.rgbBlue, Factor1, Factor2);
+        p.rgbGreen = BlendChannel(p.rgbGreen, q.rgbGreen, Factor1, Factor2);
+        p.rgbRed = BlendChannel(p.rgbRed, q.rgbRed, Factor1, Factor2);
+    });
 }
 
 TImageWork::TImageWork(TPersistent* AOwner)
