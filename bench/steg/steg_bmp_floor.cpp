@@ -1,7 +1,6 @@
 // The floor of a whole-process encode or decode: read a 24-bit bitmap file and write it again,
 // the way quorvane-cli reads and writes pictures, and nothing else.
-#include "core/base/FileIO.h"
-#include "core/image/BmpFile.h"
+#include "core/image/PictureFile.h"
 
 #include <exception>
 #include <iostream>
@@ -12,8 +11,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const qv::TBitmap bitmap = qv::ReadBmp(qv::ReadFileBytes(argv[1]), argv[1]);
-        qv::WriteFileAtomically(argv[2], qv::WriteBmp(bitmap));
+        const qv::TBitmap bitmap = qv::LoadPictureFile(argv[1]);
+        qv::SavePictureFile(bitmap, argv[2], qv::TPictureFormat::Bmp);
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
         return 1;
