@@ -66,7 +66,8 @@ public:
     void ShowMessage(QWidget*, TMessageKind kind, const QString& text) override {
         Messages.push_back({kind, text});
     }
-    std::optional<QString> OpenFile(QWidget*, const TFileDialogSpec& request) override {
+    std::optional<std::filesystem::path> OpenFile(QWidget*,
+                                                  const TFileDialogSpec& request) override {
         OpenSpecs.push_back(request);
         return Take(OpenAnswers);
     }
@@ -123,7 +124,7 @@ public:
     std::vector<TShownMessage> Messages;
     std::vector<TFileDialogSpec> OpenSpecs;
     std::vector<TFileDialogSpec> SaveSpecs;
-    std::deque<std::optional<QString>> OpenAnswers;
+    std::deque<std::optional<std::filesystem::path>> OpenAnswers;
     std::deque<std::optional<TSaveChoice>> SaveAnswers;
     std::deque<std::optional<QColor>> ColorAnswers;
     std::optional<QImage> Clipboard;
