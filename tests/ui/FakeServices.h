@@ -13,13 +13,6 @@
 #include <utility>
 #include <vector>
 
-// GCC 12 reports the optional answers below as maybe-uninitialised at -O2 (a false positive of
-// its std::optional<QString> analysis).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 namespace qv::test {
 
 /// Puts a value into a slot of the fake while alive and the previous one back afterwards, so a
@@ -159,7 +152,3 @@ private:
 };
 
 } // namespace qv::test
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
