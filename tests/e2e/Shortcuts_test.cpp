@@ -34,7 +34,7 @@ public:
     void ShowMessage(QWidget*, TMessageKind, const QString& text) override {
         Messages.push_back(text);
     }
-    std::optional<QString> OpenFile(QWidget*, const TFileDialogSpec&) override {
+    std::optional<std::filesystem::path> OpenFile(QWidget*, const TFileDialogSpec&) override {
         ++Opens;
         return std::nullopt;
     }

@@ -13,13 +13,6 @@
 #include <utility>
 #include <vector>
 
-// GCC 12 reports the optional answers below as maybe-uninitialised at -O2 (a false positive of
-// its std::optional<QString> analysis).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 namespace qv::test {
 
 /// Puts a value into a slot of the fake while alive and the previous one back afterwards, so a
@@ -66,7 +59,8 @@ public:
     void ShowMessage(QWidget*, TMessageKind kind, const QString& text) override {
         Messages.push_back({kind, text});
     }
-    std::optional<QString> OpenFile(QWidget*, const TFileDialogSpec& request) override {
+    std::optional<std::filesystem::path> OpenFile(QWidget*,
+                                                  const TFileDialogSpec& request) override {
         OpenSpecs.push_back(request);
         return Take(OpenAnswers);
     }
@@ -123,7 +117,7 @@ public:
     std::vector<TShownMessage> Messages;
     std::vector<TFileDialogSpec> OpenSpecs;
     std::vector<TFileDialogSpec> SaveSpecs;
-    std::deque<std::optional<QString>> OpenAnswers;
+    std::deque<std::optional<std::filesystem::path>> OpenAnswers;
     std::deque<std::optional<TSaveChoice>> SaveAnswers;
     std::deque<std::optional<QColor>> ColorAnswers;
     std::optional<QImage> Clipboard;
@@ -158,7 +152,3 @@ private:
 };
 
 } // namespace qv::test
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif

@@ -41,7 +41,7 @@ protected:
     void Run(const std::string& bytes) {
         const std::string path = Folder.File("run.qvn");
         WriteFileAtomically(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        Services.OpenAnswers.push_back(QString::fromStdString(path));
+        Services.OpenAnswers.push_back(path);
         Trigger("RunScript1");
     }
     QStringList Notes() const { return Form->Memo1->toPlainText().split(QLatin1Char('\n')); }
@@ -61,7 +61,7 @@ TEST_F(ScriptsTest, RunLogsEveryLineReadAppliesInOrderAndStopsAtTheStopLine) {
     EXPECT_TRUE(Services.Messages.empty());
     ASSERT_EQ(Services.OpenSpecs.size(), 1u);
     EXPECT_EQ(Services.OpenSpecs[0].Filter, "Quorvane (*.qvn)|*.qvn|Text File (*.txt)|*.txt");
-    EXPECT_EQ(Services.OpenSpecs[0].Folder.toStdString(), Form->ProgramFolder().string());
+    EXPECT_EQ(Services.OpenSpecs[0].Folder, Form->ProgramFolder());
     EXPECT_EQ(Notes(),
               QStringList({kSeparator, "# warm look", "posterize, 40", "Sepia,25", "gold", "!"}));
     TBitmap expected = Picture;
@@ -111,7 +111,7 @@ TEST_F(ScriptsTest, CancelledOrUnreadableFileLogsNothing) {
     Services.OpenAnswers.push_back(std::nullopt);
     Trigger("RunScript1");
     EXPECT_TRUE(Services.Messages.empty());
-    Services.OpenAnswers.push_back(QString::fromStdString(Folder.File("missing.qvn")));
+    Services.OpenAnswers.push_back(Folder.File("missing.qvn"));
     Trigger("RunScript1");
     ASSERT_EQ(Services.Messages.size(), 1u);
     EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Error);
@@ -195,7 +195,7 @@ TEST_F(ScriptBoxTest, SaveWritesUtf8WithCrLfAfterEveryLineAndCloses) {
     // Linux's code page is UTF-8: Greek and Cyrillic comments survive, no '?' in their place.
     Box.Memo1->setPlainText(
         QString::fromUtf8("sepia,20\ncaf\xC3\xA9\n\n# \xCE\xB1\xD0\xB1\nnegative"));
-    Services.SaveAnswers.push_back(TSaveChoice{QString::fromStdString(path), 1});
+    Services.SaveAnswers.push_back(TSaveChoice{path, 1});
     Box.ButtonSave->click();
     ASSERT_EQ(Services.SaveSpecs.size(), 1u);
     const TFileDialogSpec& request = Services.SaveSpecs[0];
@@ -216,8 +216,7 @@ TEST_F(ScriptBoxTest, NothingToSaveOrACancelledOrFailedSaveKeepsTheEditorOpen) {
     Box.Memo1->setPlainText(QStringLiteral("gold"));
     Services.SaveAnswers.push_back(std::nullopt);
     Box.ButtonSave->click();
-    Services.SaveAnswers.push_back(
-        TSaveChoice{QString::fromStdString(Folder.File("no/such/folder/a.qvn")), 1});
+    Services.SaveAnswers.push_back(TSaveChoice{Folder.File("no/such/folder/a.qvn"), 1});
     Box.ButtonSave->click();
     EXPECT_EQ(Services.SaveSpecs.size(), 2u);
     ASSERT_EQ(Services.Messages.size(), 1u);
@@ -229,13 +228,13 @@ TEST_F(ScriptBoxTest, NothingToSaveOrACancelledOrFailedSaveKeepsTheEditorOpen) {
 TEST_F(ScriptsTest, AScriptSavedFromTheEditorRunsAsTypedLines) {
     const std::string path = Folder.File("saved.qvn");
     const QStringList typed = {"Purple Haze, 30", "relief,60", "#sepia,20", "emboss,1"};
-    Services.SaveAnswers.push_back(TSaveChoice{QString::fromStdString(path), 1});
+    Services.SaveAnswers.push_back(TSaveChoice{path, 1});
     const auto scope = Services.Drive<TScriptBox>([&](TScriptBox& box) {
         box.Memo1->setPlainText(typed.join(QLatin1Char('\n')));
         box.ButtonSave->click();
     });
     Trigger("NewScript1");
-    Services.OpenAnswers.push_back(QString::fromStdString(path));
+    Services.OpenAnswers.push_back(path);
     Trigger("RunScript1");
 
     std::vector<std::string> lines;

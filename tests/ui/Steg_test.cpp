@@ -51,13 +51,13 @@ protected:
 
     void Encode(const std::string& file, const QString& key = PublicKey) {
         Form->EditEncode->setText(key);
-        Services.OpenAnswers.push_back(QString::fromStdString(Folder.File(file)));
+        Services.OpenAnswers.push_back(Folder.File(file));
         Form->ButtonEncode->click();
     }
 
     void Decode(const std::string& bitmap, const QString& key) {
         Form->EditDecode->setText(key);
-        Services.OpenAnswers.push_back(QString::fromStdString(Folder.File(bitmap)));
+        Services.OpenAnswers.push_back(Folder.File(bitmap));
         Form->ButtonDecode->click();
     }
 

@@ -97,7 +97,7 @@ TEST_F(TForm1Test, LoadInTheStartWindowExpandsTheCanvas) {
     const TBitmap picture = test::RandomBitmap(40, 30, pf24bit, 5);
     SavePictureFile(picture, Folder.File("in.png"), TPictureFormat::Png);
     auto form = Open();
-    Services.OpenAnswers.push_back(QString::fromStdString(Folder.File("in.png")));
+    Services.OpenAnswers.push_back(Folder.File("in.png"));
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Services.OpenSpecs.at(0).Title, " Load Image ");
     EXPECT_TRUE(test::SameBitmap(picture, form->Document().Current()));
@@ -112,7 +112,7 @@ TEST_F(TForm1Test, ErrorsOfCommandsReachTheErrorBoxAndTheImageStays) {
     WriteFileAtomically(Folder.File("bad.png"), std::vector<std::uint8_t>{1, 2, 3});
     auto form = Open();
     const TBitmap before = form->Document().Current();
-    Services.OpenAnswers.push_back(QString::fromStdString(Folder.File("bad.png")));
+    Services.OpenAnswers.push_back(Folder.File("bad.png"));
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(Services.Messages.size(), 1u);
     EXPECT_EQ(Services.Messages[0].Kind, TMessageKind::Error);
@@ -134,7 +134,7 @@ TEST_F(TForm1Test, SaveUsesTheChosenFilterNotTheExtensionAndConvertsTo24Bits) {
     auto form = Open();
     form->InstallNewImage(test::RandomBitmap(6, 5, pf32bit, 8));
     const std::string target = Folder.File("picture.jpg");
-    Services.SaveAnswers.push_back(TSaveChoice{QString::fromStdString(target), 2});
+    Services.SaveAnswers.push_back(TSaveChoice{target, 2});
     form->ButtonSave->click();
     EXPECT_EQ(Services.SaveSpecs.at(0).FileName, "screenshot");
     EXPECT_EQ(Services.SaveSpecs.at(0).DefaultExtension, "jpg");
@@ -142,6 +142,24 @@ TEST_F(TForm1Test, SaveUsesTheChosenFilterNotTheExtensionAndConvertsTo24Bits) {
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(bytes[1], 'P'); // PNG data in a .jpg file
     EXPECT_EQ(form->Document().Current().PixelFormat(), pf24bit);
+}
+
+// The dialogs' answers reach the files as paths: letters outside ASCII keep their form both ways.
+TEST_F(TForm1Test, APictureSavedAndLoadedUnderANonAsciiNameKeepsTheName) {
+    const std::filesystem::path target =
+        std::filesystem::path(Folder.Path()) / u8"\u041A\u043B\u044E\u0447 caf\u00E9.png";
+    const TBitmap picture = test::RandomBitmap(7, 3, pf24bit, 9);
+    auto form = Open();
+    form->InstallNewImage(picture);
+    Services.SaveAnswers.push_back(TSaveChoice{target, 2});
+    form->ButtonSave->click();
+    ASSERT_TRUE(std::filesystem::exists(target));
+
+    form->InstallNewImage(test::RandomBitmap(7, 3, pf24bit, 10));
+    Services.OpenAnswers.push_back(target);
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(Services.Messages.empty());
+    EXPECT_TRUE(test::SameBitmap(picture, form->Document().Current()));
 }
 
 TEST_F(TForm1Test, CopyWithCtrlAndShiftAndReportsAClipboardFailure) {

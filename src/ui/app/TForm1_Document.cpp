@@ -47,7 +47,7 @@ void TForm1::LoadFromFile() {
     if (!chosen) {
         return;
     }
-    BringInPicture(LoadPictureFile(ToPath(*chosen)));
+    BringInPicture(LoadPictureFile(*chosen));
 }
 
 void TForm1::PasteFromClipboard() {
@@ -63,7 +63,7 @@ void TForm1::ButtonSaveClick() {
     request.Title = QStringLiteral(" Save Image ");
     request.Filter = QString::fromLatin1(SaveFilter);
     request.DefaultExtension = QStringLiteral("jpg");
-    request.FileName = QStringLiteral("screenshot");
+    request.FileName = "screenshot";
     request.PromptOverwrite = true;
     const auto choice = fServices.SaveFile(this, request);
     if (!choice) {
@@ -74,7 +74,7 @@ void TForm1::ButtonSaveClick() {
     const TPictureFormat formats[] = {TPictureFormat::Jpeg, TPictureFormat::Png,
                                       TPictureFormat::Bmp};
     const int index = std::clamp(choice->FilterIndex, 1, 3) - 1;
-    SavePictureFile(fDocument.Current(), ToPath(choice->Path), formats[index]);
+    SavePictureFile(fDocument.Current(), choice->Path, formats[index]);
 }
 
 void TForm1::ButtonClipBClick() {

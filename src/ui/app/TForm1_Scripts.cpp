@@ -1,7 +1,6 @@
 // The main window's script commands: the script editor and the script runner.
 #include "core/effects/EffectScript.h"
 #include "ui/app/TForm1.h"
-#include "ui/common/PathText.h"
 #include "ui/common/TImageView.h"
 #include "ui/effects/USaveScript.h"
 
@@ -21,12 +20,12 @@ void TForm1::NewScript1Click() {
 void TForm1::RunScript1Click() {
     TFileDialogSpec request;
     request.Filter = QString::fromLatin1(kScriptFilter);
-    request.Folder = FromPath(fProgramFolder);
+    request.Folder = fProgramFolder;
     const auto chosen = fServices.OpenFile(this, request);
     if (!chosen) {
         return;
     }
-    const std::vector<std::string> lines = ReadScriptFile(ToPath(*chosen));
+    const std::vector<std::string> lines = ReadScriptFile(*chosen);
 
     TBitmap work = fDocument.Current();
     const auto progress = fServices.StartProgress(this, QStringLiteral("Running the script..."));

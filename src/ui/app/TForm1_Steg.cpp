@@ -7,7 +7,6 @@
 #include "core/steg/StegCommands.h"
 #include "core/steg/StegPayload.h"
 #include "ui/app/TForm1.h"
-#include "ui/common/PathText.h"
 #include "ui/common/TWaitCursor.h"
 #include "ui/steg/TPrivateKeyDialog.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
@@ -55,7 +54,7 @@ void TForm1::ButtonEncodeClick() {
     if (!chosen) {
         return;
     }
-    if (const TStegResult check = CheckEncodeFile(ToPath(*chosen)); !check.Succeeded()) {
+    if (const TStegResult check = CheckEncodeFile(*chosen); !check.Succeeded()) {
         fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
         return;
     }
@@ -67,8 +66,7 @@ void TForm1::ButtonEncodeClick() {
     {
         const TWaitCursor busy;
         const auto progress = fServices.StartProgress(this, QStringLiteral("Encoding..."));
-        result =
-            Encode(ToPath(*chosen), fDocument.Current(), publicKey.View(), bits, progress->Hook());
+        result = Encode(*chosen, fDocument.Current(), publicKey.View(), bits, progress->Hook());
     }
     if (result.Outcome == TStegOutcome::Cancelled) {
         return; // nothing written, the image as it was
@@ -97,7 +95,7 @@ void TForm1::ButtonDecodeClick() {
     if (!chosen) {
         return;
     }
-    const std::filesystem::path bitmapFile = ToPath(*chosen);
+    const std::filesystem::path& bitmapFile = *chosen;
     if (const TStegResult check = CheckDecodeFile(bitmapFile); !check.Succeeded()) {
         fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
         return;

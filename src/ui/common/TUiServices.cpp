@@ -1,6 +1,7 @@
 #include "ui/common/TUiServices.h"
 
 #include "platform/ShellOpen.h"
+#include "ui/common/PathText.h"
 #include "ui/common/TLongWorkProgress.h"
 
 #include <QApplication>
@@ -69,19 +70,20 @@ void TDesktopServices::ShowMessage(QWidget* parent, TMessageKind kind, const QSt
     }
 }
 
-std::optional<QString> TDesktopServices::OpenFile(QWidget* parent, const TFileDialogSpec& request) {
-    QFileDialog dialog(parent, request.Title, request.Folder);
+std::optional<std::filesystem::path> TDesktopServices::OpenFile(QWidget* parent,
+                                                                const TFileDialogSpec& request) {
+    QFileDialog dialog(parent, request.Title, FromPath(request.Folder));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtFilters(request.Filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    return ToPath(dialog.selectedFiles().constFirst());
 }
 
 std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent,
                                                       const TFileDialogSpec& request) {
-    QFileDialog dialog(parent, request.Title, request.Folder);
+    QFileDialog dialog(parent, request.Title, FromPath(request.Folder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters = QtFilters(request.Filter);
     dialog.setNameFilters(filters);
@@ -95,14 +97,14 @@ std::optional<TSaveChoice> TDesktopServices::SaveFile(QWidget* parent,
                          dialog.setDefaultSuffix(extension.isEmpty() ? request.DefaultExtension
                                                                      : extension);
                      });
-    dialog.selectFile(request.FileName);
+    dialog.selectFile(FromPath(request.FileName));
     if (!request.PromptOverwrite) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return TSaveChoice{dialog.selectedFiles().constFirst(),
+    return TSaveChoice{ToPath(dialog.selectedFiles().constFirst()),
                        static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 

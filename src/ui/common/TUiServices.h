@@ -25,20 +25,21 @@ enum class TMessageKind {
     Error,
 };
 
-/// What a file dialog shows and offers; Filter uses the "Text|*.a;*.b|..." form.
+/// What a file dialog shows and offers; Filter uses the "Text|*.a;*.b|..." form. The names
+/// are paths; only the dialog itself turns them into text.
 struct TFileDialogSpec {
     QString Title;
     QString Filter;
     /// Added to a name typed without an extension while the first filter is chosen; another
     /// filter's choice adds that filter's extension instead (see FilterExtension).
     QString DefaultExtension;
-    QString FileName;
-    QString Folder;
+    std::filesystem::path FileName;
+    std::filesystem::path Folder;
     bool PromptOverwrite = false;
 };
 
 struct TSaveChoice {
-    QString Path;
+    std::filesystem::path Path;
     int FilterIndex = 1; ///< 1-based: 1 is the first "Text|pattern" pair of Filter
 };
 
@@ -52,7 +53,8 @@ public:
     [[nodiscard]] virtual std::unique_ptr<IProgressBox> StartProgress(QWidget* parent,
                                                                       const QString& label) = 0;
     virtual void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) = 0;
-    virtual std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& request) = 0;
+    virtual std::optional<std::filesystem::path> OpenFile(QWidget* parent,
+                                                          const TFileDialogSpec& request) = 0;
     virtual std::optional<TSaveChoice> SaveFile(QWidget* parent,
                                                 const TFileDialogSpec& request) = 0;
     virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
@@ -80,7 +82,8 @@ public:
     [[nodiscard]] std::unique_ptr<IProgressBox> StartProgress(QWidget* parent,
                                                               const QString& label) override;
     void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text) override;
-    std::optional<QString> OpenFile(QWidget* parent, const TFileDialogSpec& request) override;
+    std::optional<std::filesystem::path> OpenFile(QWidget* parent,
+                                                  const TFileDialogSpec& request) override;
     std::optional<TSaveChoice> SaveFile(QWidget* parent, const TFileDialogSpec& request) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
     std::optional<QImage> ClipboardImage() override;

@@ -4,7 +4,6 @@
 #include "core/effects/EffectScript.h"
 #include "core/effects/StringListText.h"
 #include "platform/TextCodePage.h"
-#include "ui/common/PathText.h"
 #include "ui/common/Place.h"
 #include "ui/common/ProgramFont.h"
 
@@ -133,7 +132,7 @@ void TScriptBox::ButtonSaveClick() {
     TFileDialogSpec request;
     request.Filter = QString::fromLatin1(kScriptFilter);
     request.DefaultExtension = QStringLiteral("qvn");
-    request.FileName = QStringLiteral("MyScript");
+    request.FileName = "MyScript";
     request.PromptOverwrite = true;
     const auto choice = fServices.SaveFile(this, request);
     if (!choice) {
@@ -145,8 +144,7 @@ void TScriptBox::ButtonSaveClick() {
     }
     try {
         // Written whole through a temporary file: a failed save leaves an existing file as it was.
-        WriteFileAtomically(ToPath(choice->Path),
-                            EncodeTextLines(text, platform::SystemTextCodePage()));
+        WriteFileAtomically(choice->Path, EncodeTextLines(text, platform::SystemTextCodePage()));
     } catch (const std::exception& error) {
         fServices.ShowMessage(this, TMessageKind::Error, QString::fromUtf8(error.what()));
         return;
