@@ -4,6 +4,7 @@
 
 #include "core/cipher/TDCP_sha256.h"
 #include "core/cipher/TDCP_twofish.h"
+#include "support/RandomBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -11,24 +12,16 @@
 #include <gcrypt.h>
 #include <map>
 #include <openssl/evp.h>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+using qv::test::RandomBytes;
+
 constexpr std::size_t kLarge = 64u << 20; // 64 MiB
 constexpr std::size_t kSmallMessage = 40;
 constexpr int kSmallCount = 1000000;
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
 
 const std::vector<std::uint8_t>& Data() {
     static const std::vector<std::uint8_t> data = RandomBytes(kLarge, 1);

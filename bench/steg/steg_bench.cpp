@@ -11,6 +11,7 @@
 #include "core/steg/StegPayload.h"
 #include "core/steg/UStegBits.h"
 #include "core/steg/UStegProcess.h"
+#include "support/RandomBytes.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -29,19 +30,12 @@ extern char** environ;
 
 namespace {
 
+using qv::test::RandomBytes;
+
 namespace fs = std::filesystem;
 
 constexpr int CoverWidth = 1920;
 constexpr int CoverHeight = 1080;
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
 
 qv::TBitmap Cover() {
     // A smooth picture with a little noise, closer to a photograph than pure noise.

@@ -29,15 +29,6 @@ public:
 
 } // namespace
 
-std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    return bytes;
-}
-
 TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed) {
     TBitmap bitmap(width, height, format);
     std::mt19937 random(seed);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/image/TBitmap.h"
+#include "support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace qv::test {
-
-/// `size` reproducible pseudo-random bytes (the low byte of each draw of mt19937 seeded `seed`).
-std::vector<std::uint8_t> RandomBytes(std::size_t size, std::uint32_t seed);
 
 /// A bitmap of the given size and format filled with reproducible pseudo-random bytes.
 TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed);
