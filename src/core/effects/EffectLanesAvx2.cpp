@@ -161,21 +161,37 @@ QV_AVX2 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
     return done;
 }
 
+/// (77 red + 150 green + 29 blue) >> 8 of eight pixel lanes: the weighted luminance of the
+/// threshold and the weighted grey.
+QV_AVX2 inline __m256i WeightedLuma(__m256i lanes) {
+    const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x00FF00FF)),
+                                            _mm256_set1_epi32(29 | (77 << 16)));
+    const __m256i green =
+        _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xFF)),
+                          _mm256_set1_epi32(150));
+    return _mm256_srli_epi32(_mm256_add_epi32(outer, green), 8);
+}
+
+QV_AVX2 std::size_t WeightedGreyRow(std::uint8_t* row, std::size_t pixels) {
+    const std::size_t done = StepPixels(pixels);
+    // The luminance byte of each lane copied into its three colour bytes.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1,
+                                            0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1);
+    for (std::size_t i = 0; i < done; i += 8) {
+        const __m256i luma = WeightedLuma(LoadPixels(row + 3 * i));
+        StorePixels(row + 3 * i, _mm256_shuffle_epi8(luma, spread));
+    }
+    return done;
+}
+
 QV_AVX2 std::size_t ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int32_t level,
                                  TColorBytes light, TColorBytes dark) {
     const std::size_t done = StepPixels(pixels);
     const __m256i lightLanes = Lanes(light);
     const __m256i darkLanes = Lanes(dark);
     const __m256i levels = _mm256_set1_epi32(level);
-    const __m256i blueRed = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i weightsBlueRed = _mm256_set1_epi32(29 | (77 << 16));
-    const __m256i weightGreen = _mm256_set1_epi32(150);
     for (std::size_t i = 0; i < done; i += 8) {
-        const __m256i lanes = LoadPixels(row + 3 * i);
-        const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, blueRed), weightsBlueRed);
-        const __m256i green = _mm256_madd_epi16(
-            _mm256_and_si256(_mm256_srli_epi32(lanes, 8), _mm256_set1_epi32(0xFF)), weightGreen);
-        const __m256i luma = _mm256_srli_epi32(_mm256_add_epi32(outer, green), 8);
+        const __m256i luma = WeightedLuma(LoadPixels(row + 3 * i));
         const __m256i isLight = _mm256_cmpgt_epi32(luma, levels);
         StorePixels(row + 3 * i, _mm256_blendv_epi8(darkLanes, lightLanes, isLight));
     }

@@ -26,6 +26,9 @@ std::size_t FlaxenRow(std::uint8_t* row, std::size_t pixels);
 /// Solarize 128, Flaxen and Sepia 30 on each pixel.
 std::size_t GoldRow(std::uint8_t* row, std::size_t pixels);
 
+/// Each pixel becomes the grey of its weighted luminance (77 red + 150 green + 29 blue) >> 8.
+std::size_t WeightedGreyRow(std::uint8_t* row, std::size_t pixels);
+
 /// Each pixel becomes the nearest of the ten `colours` (blue | green << 8 | red << 16) by squared
 /// distance, the lower index winning a tie.
 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t* colours);
@@ -69,6 +72,9 @@ inline std::size_t FlaxenRow(std::uint8_t*, std::size_t) {
     return 0;
 }
 inline std::size_t GoldRow(std::uint8_t*, std::size_t) {
+    return 0;
+}
+inline std::size_t WeightedGreyRow(std::uint8_t*, std::size_t) {
     return 0;
 }
 inline std::size_t NearestColourRow(std::uint8_t*, std::size_t, const std::uint32_t*) {

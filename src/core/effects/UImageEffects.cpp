@@ -174,11 +174,18 @@ QV_PIXEL_LOOP void NegativeRow(std::uint8_t* __restrict row, std::size_t pixels)
 }
 
 // `threshold` already limited to 0..256, where the rule's signed comparison is decided by it.
+// 255 - v is the byte's complement, and v < threshold reads v <= threshold - 1, which fits in a
+// byte once threshold 0 (nothing changes) is set aside: byte-wide lanes, four times as many as
+// the 32-bit arithmetic would fill.
 QV_PIXEL_LOOP void SolarizeRow(std::uint8_t* __restrict row, std::size_t pixels,
                                std::uint32_t threshold) {
+    if (threshold == 0) {
+        return;
+    }
+    const auto last = static_cast<std::uint8_t>(threshold - 1);
     for (std::size_t i = 0; i < 3 * pixels; ++i) {
-        const std::uint32_t v = row[i];
-        row[i] = static_cast<std::uint8_t>(v < threshold ? 255u - v : v);
+        const std::uint8_t v = row[i];
+        row[i] = v <= last ? static_cast<std::uint8_t>(~v) : v;
     }
 }
 
@@ -286,7 +293,7 @@ TBitmap& Flaxen(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progr
 
 TBitmap& GrayScaleAdv(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
     ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
-        GrayScaleAdvRow(row, static_cast<std::size_t>(width));
+        Dispatch(row, static_cast<std::size_t>(width), avx2::WeightedGreyRow, GrayScaleAdvRow);
     });
     return bitmap;
 }

@@ -186,10 +186,6 @@ std::vector<TEffectCase> EffectCases() {
                  return TPixel{255 - p.B, 255 - p.G, 255 - p.R};
              });
          }},
-        {"Solarize", [](TBitmap& b) { Solarize(b, 100); },
-         [](TBitmap b) {
-             return PerPixel(std::move(b), [](TPixel p) { return RefSolarize(p, 100); });
-         }},
         {"Threshold", [=](TBitmap& b) { Threshold(b, 120, light, dark); },
          [=](TBitmap b) {
              return PerPixel(std::move(b), [=](TPixel p) {
@@ -211,6 +207,15 @@ std::vector<TEffectCase> EffectCases() {
          [](TBitmap b) { return PerPixel(std::move(b), RefPalette); }},
         {"Gold", [](TBitmap& b) { Gold(b); }, RefGold},
     };
+    for (const int threshold : {-5, 0, 1, 100, 255, 256, 300}) {
+        cases.push_back({"Solarize" + std::to_string(threshold),
+                         [threshold](TBitmap& b) { Solarize(b, threshold); },
+                         [threshold](TBitmap b) {
+                             return PerPixel(std::move(b), [threshold](TPixel p) {
+                                 return RefSolarize(p, threshold);
+                             });
+                         }});
+    }
     for (const int step : {1, 3, 10, 25, 75, -10, 255, 256, 511, 2147483647, -2147483647 - 1}) {
         cases.push_back(
             {"Posterize" + std::to_string(step), [step](TBitmap& b) { Posterize(b, step); },
