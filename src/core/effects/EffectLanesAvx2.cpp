@@ -211,8 +211,15 @@ struct TReliefLanes {
     __m256 TenThousandth = _mm256_set1_ps(1e-4f);
     __m256 Lift = _mm256_set1_ps(5e-5f);
     __m256i TenThousand = _mm256_set1_epi32(10000);
+    // The last pixel of the eight before and its luminance, in every lane: screens are mostly
+    // flat, and eight pixels that repeat it repeat its luminance without the table's gather.
+    __m256i LastPixel = _mm256_set1_epi32(-1); // no pixel: the fourth byte is always 0
+    __m256i LastLum = _mm256_setzero_si256();
 
-    QV_AVX2 [[nodiscard]] __m256i Of(__m256i lanes) const {
+    QV_AVX2 [[nodiscard]] __m256i Of(__m256i lanes) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lanes, LastPixel)) == -1) {
+            return LastLum;
+        }
         const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, BlueRed), WeightsBlueRed);
         const __m256i redGreen = _mm256_srli_epi32(lanes, 8);
         const __m256i green = _mm256_madd_epi16(_mm256_and_si256(redGreen, LowByte), WeightGreen);
@@ -229,6 +236,9 @@ struct TReliefLanes {
                 _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), Below, redGreen, exact, 4);
             lum = _mm256_sub_epi32(lum, fix);
         }
+        const __m256i lastLane = _mm256_set1_epi32(7);
+        LastPixel = _mm256_permutevar8x32_epi32(lanes, lastLane);
+        LastLum = _mm256_permutevar8x32_epi32(lum, lastLane);
         return lum;
     }
 };
@@ -238,7 +248,7 @@ struct TReliefLanes {
 QV_AVX2 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums,
                                  const std::int32_t* below) {
     const std::size_t done = StepPixels(count);
-    const TReliefLanes lanes{below};
+    TReliefLanes lanes{below};
     for (std::size_t i = 0; i < done; i += 8) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lums + i),
                             lanes.Of(LoadPixels(pixels + 3 * i)));
@@ -276,7 +286,7 @@ QV_AVX2 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::
         return 0;
     }
     const std::size_t done = (pixels - 19) / 8 * 8 + 8;
-    const TReliefLanes lanes{below};
+    TReliefLanes lanes{below};
     const __m256i offsets = _mm256_set1_epi32(offset);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i top = _mm256_set1_epi32(255);

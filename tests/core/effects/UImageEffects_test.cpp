@@ -411,9 +411,20 @@ TEST(UImageEffects, PaletteMapMatchesTheFullSearchForEveryColour) {
     }
 }
 
-TEST(UImageEffects, PaletteMapOfFlatRunsMatchesTheFullSearch) {
-    // Runs of one colour, of every length around the eight-pixel steps, are mapped by repeating
-    // the colour found before them: each run must still get its own colour.
+TEST(UImageEffects, FlatRunsMatchThePlainReferences) {
+    // Runs of one colour, of every length around the eight-pixel steps: the vector paths repeat
+    // what they found for the pixel before a run, and each run must still get its own result.
+    struct TFlatCase {
+        const char* Name;
+        std::function<void(TBitmap&)> Fast;
+        std::function<TBitmap(TBitmap)> Reference;
+    };
+    const TFlatCase cases[] = {
+        {"PaletteMap", [](TBitmap& b) { PaletteMap(b); },
+         [](TBitmap b) { return PerPixel(std::move(b), RefPalette); }},
+        {"Relief80", [](TBitmap& b) { Relief(b, 80); },
+         [](TBitmap b) { return RefRelief(std::move(b), 80); }},
+    };
     std::mt19937 random(11);
     for (const int width : {37, 64, 200}) {
         TBitmap bitmap(width, 24);
@@ -423,15 +434,22 @@ TEST(UImageEffects, PaletteMapOfFlatRunsMatchesTheFullSearch) {
             for (int x = 0; x < width; ++x) {
                 if (runLeft-- == 0) {
                     runLeft = static_cast<int>(random() % 20);
-                    colour = {static_cast<int>(random() % 256), static_cast<int>(random() % 256),
-                              static_cast<int>(random() % 256)};
+                    // Greys as well: their luminance is exact, which the relief looks up.
+                    const auto grey = static_cast<int>(random() % 256);
+                    colour = random() % 2 == 0 ? TPixel{grey, grey, grey}
+                                               : TPixel{static_cast<int>(random() % 256),
+                                                        static_cast<int>(random() % 256),
+                                                        static_cast<int>(random() % 256)};
                 }
                 Put(bitmap, x, y, colour);
             }
         }
-        TBitmap mapped = bitmap;
-        PaletteMap(mapped);
-        EXPECT_TRUE(SameBitmap(PerPixel(bitmap, RefPalette), mapped)) << "width " << width;
+        for (const auto& effect : cases) {
+            TBitmap fast = bitmap;
+            effect.Fast(fast);
+            EXPECT_TRUE(SameBitmap(effect.Reference(bitmap), fast))
+                << effect.Name << ", width " << width;
+        }
     }
 }
 
