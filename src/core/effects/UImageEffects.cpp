@@ -409,13 +409,18 @@ TBitmap& Relief(const TBitmap& source, TBitmap& bitmap, std::int32_t offset,
 namespace {
 
 // One emboss step of row `row` against the row below it; returns whether a byte changed.
-bool EmbossRow(std::uint8_t* row, const std::uint8_t* below, int width) noexcept {
+// (255 - b + a) >> 1 is the average of a and the complement of b rounded down, which byte
+// arithmetic gives without carrying into a ninth bit: (a & c) + ((a ^ c) >> 1).
+QV_PIXEL_LOOP bool EmbossRow(std::uint8_t* __restrict row, const std::uint8_t* __restrict below,
+                             int width) noexcept {
     const std::size_t bytes = 3 * static_cast<std::size_t>(width);
     const std::size_t inner = width > 3 ? bytes - 9 : 0;
-    unsigned changed = 0;
+    std::uint8_t changed = 0;
     for (std::size_t i = 0; i < inner; ++i) {
-        const auto value = static_cast<std::uint8_t>((255u - below[i + 9] + row[i]) >> 1);
-        changed |= static_cast<unsigned>(value ^ row[i]);
+        const std::uint8_t a = row[i];
+        const auto c = static_cast<std::uint8_t>(~below[i + 9]);
+        const auto value = static_cast<std::uint8_t>((a & c) + ((a ^ c) >> 1));
+        changed |= static_cast<std::uint8_t>(value ^ a);
         row[i] = value;
     }
     // The last three pixels lean on the last pixel of the row below.
