@@ -267,44 +267,94 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
         return false;
     }
     const int half = n / 2;
-    if (BandThreads() > 1) {
-        // Bands on several threads read the rows around them: every row's luminance is stored
-        // first. On one thread the bands store it as they go, while the rows are in the cache.
-        StoreLuminanceAlpha(src, width, height);
+    // Row y of the output, once the luminance of rows y - half .. y + half is stored or, for
+    // rows `rows` has not reached yet, may be stored by it.
+    const auto outputRow = [&](filters::TRankRows& rows, TPlainMedian& plain, int y) {
+        rows.Advance(y);
+        if (!median) {
+            rows.Extreme3(dst, y, rank == TRank::Minimum);
+            return;
+        }
+        const auto edge = [&](int x) {
+            *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
+        };
+        if (y < half || y >= height - half) {
+            for (int x = 0; x < width; ++x) {
+                edge(x);
+            }
+            return;
+        }
+        if (n == 3) {
+            rows.Median3(dst, y);
+        } else {
+            rows.Median5(dst, y);
+        }
+        // After the inside, whose writes have brought the row's ends into the cache.
+        for (int x = 0; x < half; ++x) {
+            edge(x);
+            edge(width - 1 - x);
+        }
+    };
+    if (BandThreads() == 1) {
+        // One thread stores each row's luminance as the passes reach it, while it is in the
+        // cache.
+        ForEachBand(
+            height, BandRows,
+            [&](int y0, int y1) {
+                filters::TRankRows rows(src, width, height, half, median);
+                TPlainMedian plain(box);
+                for (int y = y0; y < y1; ++y) {
+                    outputRow(rows, plain, y);
+                }
+            },
+            report);
+        return true;
     }
+    // On several threads a band stores the luminance of its own rows only and first outputs the
+    // rows that read no other band's; the `half` rows at each end of a band, which read their
+    // neighbours' rows, follow once every band has stored its rows. So no thread reads a row
+    // another one writes, and no separate pass over the picture is needed.
+    const auto inner = [half](int y0, int y1) {
+        const int first = std::min(y1, y0 + half);
+        return std::pair{first, std::max(first, y1 - half)};
+    };
     ForEachBand(
         height, BandRows,
         [&](int y0, int y1) {
+            const auto [first, last] = inner(y0, y1);
+            if (first == last) {
+                // Too short to have an inside: its rows' luminance is stored for the ends.
+                filters::StoreLuminance(src + static_cast<std::ptrdiff_t>(height - y1) * width,
+                                        static_cast<std::size_t>(y1 - y0) *
+                                            static_cast<std::size_t>(width));
+                return;
+            }
             filters::TRankRows rows(src, width, height, half, median);
             TPlainMedian plain(box);
-            for (int y = y0; y < y1; ++y) {
-                rows.Advance(y);
-                if (!median) {
-                    rows.Extreme3(dst, y, rank == TRank::Minimum);
-                    continue;
-                }
-                const auto edge = [&](int x) {
-                    *At(dst, width, height, x, y) = *plain.Of(src, width, height, x, y);
-                };
-                if (y < half || y >= height - half) {
-                    for (int x = 0; x < width; ++x) {
-                        edge(x);
-                    }
-                    continue;
-                }
-                if (n == 3) {
-                    rows.Median3(dst, y);
-                } else {
-                    rows.Median5(dst, y);
-                }
-                // After the inside, whose writes have brought the row's ends into the cache.
-                for (int x = 0; x < half; ++x) {
-                    edge(x);
-                    edge(width - 1 - x);
-                }
+            for (int y = first; y < last; ++y) {
+                outputRow(rows, plain, y);
             }
         },
         report);
+    const int bands = (height + BandRows - 1) / BandRows;
+    ForEachRowBand(bands, 1, [&](int firstBand, int lastBand) {
+        for (int b = firstBand; b < lastBand; ++b) {
+            const int y0 = b * BandRows;
+            const int y1 = std::min(height, y0 + BandRows);
+            const auto [first, last] = inner(y0, y1);
+            filters::TRankRows rows(src, width, height, half, median);
+            TPlainMedian plain(box);
+            for (int y = y0; y < y1; ++y) {
+                if (y == first && first < last) {
+                    y = last; // the inside is done
+                    if (y == y1) {
+                        break;
+                    }
+                }
+                outputRow(rows, plain, y);
+            }
+        }
+    });
     return true;
 }
 

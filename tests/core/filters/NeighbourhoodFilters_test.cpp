@@ -141,13 +141,39 @@ TEST(SelectionNetwork, PicksTheMiddleOfTwentyFiveForEveryInput) {
     }
 }
 
-TEST(NeighbourhoodFilters, WriteTheLuminanceIntoA32BitSource) {
-    TBitmap source = test::RandomBitmap(4, 4, pf32bit, 60);
-    TMedianFilter filter;
-    TBitmap out;
-    ASSERT_TRUE(filter.Apply(out, &source));
-    const auto p = test::PixelOf(source, 1, 2);
-    EXPECT_EQ(p.A, test::RefLuma(p));
+TEST(NeighbourhoodFilters, WriteTheLuminanceIntoEveryPixelOfA32BitSource) {
+    // On several threads each band stores its own rows, short bands and the bands' ends included.
+    struct TThreadsRestored {
+        ~TThreadsRestored() { SetBandThreads(0); }
+    } restore;
+    const std::pair<const char*, std::function<std::unique_ptr<TWithoutKernelBaseFilter>()>>
+        filters[] = {{"Median", [] { return std::make_unique<TMedianFilter>(); }},
+                     {"Minimum", [] { return std::make_unique<TMinimumFilter>(); }},
+                     {"Maximum", [] { return std::make_unique<TMaximumFilter>(); }}};
+    for (const int threads : {1, 4}) {
+        SetBandThreads(threads);
+        for (const auto& [name, make] : filters) {
+            for (const std::uint16_t box : {3, 5}) {
+                for (const auto& [width, height] : {std::pair{4, 4}, {37, 301}, {9, 129}}) {
+                    SCOPED_TRACE(testing::Message() << name << " box " << box << " image " << width
+                                                    << "x" << height << " threads " << threads);
+                    TBitmap source = test::RandomBitmap(width, height, pf32bit, 60);
+                    auto filter = make();
+                    filter->SetSamplingBox(box);
+                    TBitmap out;
+                    ASSERT_TRUE(filter->Apply(out, &source));
+                    int stale = 0;
+                    for (int y = 0; y < height; ++y) {
+                        for (int x = 0; x < width; ++x) {
+                            const auto p = test::PixelOf(source, x, y);
+                            stale += p.A == test::RefLuma(p) ? 0 : 1;
+                        }
+                    }
+                    EXPECT_EQ(stale, 0);
+                }
+            }
+        }
+    }
 }
 
 // A row whose fourth bytes already hold the luminance is left as it is; one stale byte anywhere in
