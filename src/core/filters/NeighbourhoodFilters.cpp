@@ -344,13 +344,11 @@ bool RankPass(PRGBQuad dst, PRGBQuad src, int width, int height, const TBox& box
             const auto [first, last] = inner(y0, y1);
             filters::TRankRows rows(src, width, height, half, median);
             TPlainMedian plain(box);
-            for (int y = y0; y < y1; ++y) {
-                if (y == first && first < last) {
-                    y = last; // the inside is done
-                    if (y == y1) {
-                        break;
-                    }
-                }
+            // The rows around the inside (all of a band too short to have one).
+            for (int y = y0; y < first; ++y) {
+                outputRow(rows, plain, y);
+            }
+            for (int y = last; y < y1; ++y) {
                 outputRow(rows, plain, y);
             }
         }
