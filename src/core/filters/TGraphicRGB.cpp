@@ -60,7 +60,7 @@ bool PrepareOutputBitmap(TBitmap& bitmap, int width, int height, PRGBQuad& pixel
         pixels = nullptr;
         return false;
     }
-    pixels = reinterpret_cast<PRGBQuad>(bitmap.ScanLine(height - 1));
+    pixels = PixelArrayOf(bitmap);
     return true;
 }
 
