@@ -75,13 +75,13 @@ void ForEachRow(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progr
     ForEachRowBand(
         height, band,
         [&](int top, int bottom) {
-            for (int y = top; y < bottom; ++y) {
+            ForRowsUpwards(top, bottom, [&](int y) {
                 std::uint8_t* row = bitmap.ScanLine(y);
                 if (&from != &bitmap) {
                     std::memcpy(row, from.ScanLine(y), rowBytes);
                 }
                 rowFn(row, width);
-            }
+            });
         },
         [&](int done) { ReportProgress(progress, static_cast<double>(done) / height); });
 }

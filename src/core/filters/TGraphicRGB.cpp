@@ -35,9 +35,9 @@ TGraphicRGB::TGraphicRGB(TBitmap* AGraphic) {
         fCopy = TBitmap::ForOverwrite(fWidth, fHeight, pf32bit);
         const TBitmap& source = *AGraphic;
         ForEachRowBand(fHeight, ConversionBandRows, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
+            ForRowsUpwards(y0, y1, [&](int y) {
                 ExpandRow24To32(source.ScanLine(y), fCopy.ScanLine(y), fWidth);
-            }
+            });
         });
         fRGBs = PixelArrayOf(fCopy);
     } else {
