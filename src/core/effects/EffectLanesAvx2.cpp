@@ -110,19 +110,30 @@ QV_AVX2 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
                                      const std::uint32_t* colours) {
     constexpr int Count = 10;
     const std::size_t done = StepPixels(pixels);
-    // Each colour as red | green << 16 and as blue, the two halves the distance is taken in.
-    __m256i redGreen[Count];
-    __m256i blue[Count];
+    // The squared distance to colour c is |p|^2 - 2 p.c + |c|^2, and |p|^2 is the same for every
+    // colour: the nearest has the least |c|^2 - 2 p.c, a constant less two multiply-adds. Each
+    // colour's key is that value lifted above 0 (by 2^19 > 2 x 195075), times 16, with the index
+    // in the low four bits: the smallest key is the nearest colour, of equally near ones the lower
+    // index. Weights 32 c (at most 8160) give 16 x 2 p.c and fit the 16-bit multipliers.
+    __m256i blueRed[Count];
+    __m256i green[Count];
+    __m256i lifted[Count];
     for (int k = 0; k < Count; ++k) {
         const std::uint32_t c = colours[k];
-        redGreen[k] = _mm256_set1_epi32(static_cast<int>(((c >> 16) & 255u) | (c & 0xFF00u) << 8));
-        blue[k] = _mm256_set1_epi32(static_cast<int>(c & 255u));
+        const std::uint32_t b = c & 255u;
+        const std::uint32_t g = (c >> 8) & 255u;
+        const std::uint32_t r = (c >> 16) & 255u;
+        blueRed[k] = _mm256_set1_epi32(static_cast<int>((32u * b) | (32u * r) << 16));
+        green[k] = _mm256_set1_epi32(static_cast<int>(32u * g));
+        lifted[k] = _mm256_set1_epi32(static_cast<int>(((b * b + g * g + r * r + (1u << 19)) << 4) |
+                                                       static_cast<unsigned>(k)));
     }
     std::uint32_t table[16] = {};
     std::memcpy(table, colours, Count * sizeof(std::uint32_t));
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + 8));
     const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i outerBytes = _mm256_set1_epi32(0x00FF00FF);
     const __m256i seven = _mm256_set1_epi32(7);
     // Screen pictures are mostly flat: eight pixels that all repeat the last pixel before them
     // take its colour without a search.
@@ -135,20 +146,13 @@ QV_AVX2 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
             StorePixels(row + 3 * i, lastColour);
             continue;
         }
-        const __m256i pixelRedGreen = _mm256_or_si256(
-            _mm256_and_si256(_mm256_srli_epi32(lanes, 16), lowByte),
-            _mm256_slli_epi32(_mm256_and_si256(lanes, _mm256_set1_epi32(0xFF00)), 8));
-        const __m256i pixelBlue = _mm256_and_si256(lanes, lowByte);
-        // The squared distance (below 2^18) shifted up with the index in the low four bits: the
-        // smallest word is the nearest colour, and of equally near ones the lower index.
+        const __m256i pixelBlueRed = _mm256_and_si256(lanes, outerBytes);
+        const __m256i pixelGreen = _mm256_and_si256(_mm256_srli_epi32(lanes, 8), lowByte);
         __m256i best = _mm256_set1_epi32(-1);
         for (int k = 0; k < Count; ++k) {
-            const __m256i d = _mm256_sub_epi16(pixelRedGreen, redGreen[k]);
-            const __m256i e = _mm256_sub_epi16(pixelBlue, blue[k]);
-            const __m256i distance =
-                _mm256_add_epi32(_mm256_madd_epi16(d, d), _mm256_madd_epi16(e, e));
-            best = _mm256_min_epu32(
-                best, _mm256_or_si256(_mm256_slli_epi32(distance, 4), _mm256_set1_epi32(k)));
+            const __m256i dot = _mm256_add_epi32(_mm256_madd_epi16(pixelBlueRed, blueRed[k]),
+                                                 _mm256_madd_epi16(pixelGreen, green[k]));
+            best = _mm256_min_epu32(best, _mm256_sub_epi32(lifted[k], dot));
         }
         const __m256i index = _mm256_and_si256(best, _mm256_set1_epi32(15));
         const __m256i colour = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, index),
