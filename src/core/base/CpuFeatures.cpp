@@ -13,6 +13,7 @@ namespace {
 
 struct TFeatures {
     bool Avx2 = false;
+    bool Avx512 = false;
     bool Bmi2 = false;
     bool ShaNi = false;
 };
@@ -22,6 +23,11 @@ TFeatures Detect() noexcept {
 #if defined(QV_X86_CPUID) && (defined(__GNUC__) || defined(__clang__))
     found.Avx2 = __builtin_cpu_supports("avx2") != 0;
     found.Bmi2 = __builtin_cpu_supports("bmi2") != 0;
+    // The compiler's test also asks the system whether it saves the AVX-512 registers.
+    found.Avx512 =
+        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+        __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi") != 0 &&
+        __builtin_cpu_supports("avx512vnni") != 0;
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
         return found;
@@ -42,11 +48,16 @@ const TFeatures& Features() noexcept {
 }
 
 std::atomic<bool> portableForced{false};
+std::atomic<bool> avx2Forced{false};
 
 } // namespace
 
 bool UseAvx2() noexcept {
     return Features().Avx2 && !portableForced.load(std::memory_order_relaxed);
+}
+
+bool UseAvx512() noexcept {
+    return Features().Avx512 && UseAvx2() && !avx2Forced.load(std::memory_order_relaxed);
 }
 
 bool UseBmi2() noexcept {
@@ -63,6 +74,14 @@ void ForcePortablePaths(bool portable) noexcept {
 
 bool PortablePathsForced() noexcept {
     return portableForced.load(std::memory_order_relaxed);
+}
+
+void ForceAvx2Paths(bool avx2) noexcept {
+    avx2Forced.store(avx2, std::memory_order_relaxed);
+}
+
+bool Avx2PathsForced() noexcept {
+    return avx2Forced.load(std::memory_order_relaxed);
 }
 
 } // namespace qv

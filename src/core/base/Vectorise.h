@@ -27,4 +27,6 @@
 /// A function compiled for AVX2 beside the baseline code: called only where CpuFeatures.h finds
 /// the processor has it.
 #define QV_AVX2 __attribute__((target("avx2")))
+/// The same for the AVX-512 subsets UseAvx512() asks for.
+#define QV_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni")))
 #endif

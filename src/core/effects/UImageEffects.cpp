@@ -5,6 +5,7 @@
 #include "core/base/RowBands.h"
 #include "core/base/Vectorise.h"
 #include "core/effects/EffectLanesAvx2.h"
+#include "core/effects/EffectLanesAvx512.h"
 #include "core/effects/ReliefLuminance.h"
 
 #include <algorithm>
@@ -599,7 +600,13 @@ void PaletteMapRow(std::uint8_t* row, std::size_t pixels, const TPaletteCells& c
 
 TBitmap& PaletteMap(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
     const TPaletteCells& cells = TPaletteCells::Instance();
-    ForEachRow(source, bitmap, progress, [&cells](std::uint8_t* row, int width) {
+    const bool widest = UseAvx512();
+    ForEachRow(source, bitmap, progress, [&cells, widest](std::uint8_t* row, int width) {
+        if (widest) {
+            avx512::NearestColourRow(row, static_cast<std::size_t>(width),
+                                     kEffectPaletteWords.data());
+            return;
+        }
         Dispatch(
             row, static_cast<std::size_t>(width),
             [](std::uint8_t* r, std::size_t n) {

@@ -1,5 +1,6 @@
 // The effects against plain references written straight from their rules, on awkward sizes, plus
 // the worked examples and the failure and cancellation behaviour.
+#include "core/base/CpuFeatures.h"
 #include "core/base/RowBands.h"
 #include "core/effects/ReliefLuminance.h"
 #include "core/effects/UImageEffects.h"
@@ -229,23 +230,41 @@ std::vector<TEffectCase> EffectCases() {
     return cases;
 }
 
+// Runs `check` with the widest vector paths the processor has, then, where those are wider than
+// AVX2, with the AVX2 ones (the portable paths have a test run of their own).
+template <class Check>
+void OnEachVectorPath(Check check) {
+    const bool wasForced = Avx2PathsForced();
+    ForceAvx2Paths(false);
+    const bool wider = UseAvx512();
+    check("widest paths");
+    if (wider) {
+        ForceAvx2Paths(true);
+        check("AVX2 paths");
+    }
+    ForceAvx2Paths(wasForced);
+}
+
 TEST(UImageEffects, MatchPlainReferencesOnAwkwardSizes) {
-    // Widths on both sides of the vector loops' eight-pixel steps and their 32-byte loads.
-    const int sizes[][2] = {{1, 1},  {2, 1},  {3, 1},  {4, 1},   {5, 7},  {7, 3},
-                            {10, 2}, {11, 2}, {19, 3}, {33, 17}, {37, 4}, {64, 9}};
-    std::uint32_t seed = 1;
-    for (const auto& effect : EffectCases()) {
-        for (const auto& size : sizes) {
-            for (const TPixelFormat format : {pf24bit, pf32bit}) {
-                const TBitmap input = RandomBitmap(size[0], size[1], format, seed++);
-                TBitmap fast = input;
-                effect.Fast(fast);
-                EXPECT_TRUE(SameBitmap(effect.Reference(input), fast))
-                    << effect.Name << " on " << size[0] << "x" << size[1]
-                    << (format == pf32bit ? " (32-bit input)" : "");
+    // Widths on both sides of the vector loops' eight- and sixteen-pixel steps and their 32- and
+    // 64-byte loads.
+    const int sizes[][2] = {{1, 1},  {2, 1},  {3, 1},  {4, 1},  {5, 7},   {7, 3},  {10, 2},
+                            {11, 2}, {19, 3}, {21, 5}, {22, 5}, {33, 17}, {37, 4}, {64, 9}};
+    OnEachVectorPath([&sizes](const char* paths) {
+        std::uint32_t seed = 1;
+        for (const auto& effect : EffectCases()) {
+            for (const auto& size : sizes) {
+                for (const TPixelFormat format : {pf24bit, pf32bit}) {
+                    const TBitmap input = RandomBitmap(size[0], size[1], format, seed++);
+                    TBitmap fast = input;
+                    effect.Fast(fast);
+                    EXPECT_TRUE(SameBitmap(effect.Reference(input), fast))
+                        << effect.Name << " on " << size[0] << "x" << size[1]
+                        << (format == pf32bit ? " (32-bit input)" : "") << ", " << paths;
+                }
             }
         }
-    }
+    });
 }
 
 TEST(UImageEffects, LeaveRowPaddingAlone) {
@@ -398,22 +417,26 @@ TEST(UImageEffects, EmbossOnSeveralThreadsMatchesTheReference) {
 
 TEST(UImageEffects, PaletteMapMatchesTheFullSearchForEveryColour) {
     // One 256x256 picture per red value covers the whole colour cube.
-    TBitmap bitmap(256, 256);
-    for (int red = 0; red < 256; ++red) {
-        for (int y = 0; y < 256; ++y) {
-            for (int x = 0; x < 256; ++x) {
-                Put(bitmap, x, y, {x, y, red});
+    OnEachVectorPath([](const char* paths) {
+        TBitmap bitmap(256, 256);
+        for (int red = 0; red < 256; ++red) {
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    Put(bitmap, x, y, {x, y, red});
+                }
             }
+            TBitmap mapped = bitmap;
+            PaletteMap(mapped);
+            ASSERT_TRUE(SameBitmap(PerPixel(bitmap, RefPalette), mapped))
+                << "red " << red << ", " << paths;
         }
-        TBitmap mapped = bitmap;
-        PaletteMap(mapped);
-        ASSERT_TRUE(SameBitmap(PerPixel(bitmap, RefPalette), mapped)) << "red " << red;
-    }
+    });
 }
 
 TEST(UImageEffects, FlatRunsMatchThePlainReferences) {
-    // Runs of one colour, of every length around the eight-pixel steps: the vector paths repeat
-    // what they found for the pixel before a run, and each run must still get its own result.
+    // Runs of one colour, of every length around the eight- and sixteen-pixel steps: the vector
+    // paths repeat what they found for the pixel before a run, and each run must still get its
+    // own result.
     struct TFlatCase {
         const char* Name;
         std::function<void(TBitmap&)> Fast;
@@ -425,32 +448,34 @@ TEST(UImageEffects, FlatRunsMatchThePlainReferences) {
         {"Relief80", [](TBitmap& b) { Relief(b, 80); },
          [](TBitmap b) { return RefRelief(std::move(b), 80); }},
     };
-    std::mt19937 random(11);
-    for (const int width : {37, 64, 200}) {
-        TBitmap bitmap(width, 24);
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            int runLeft = 0;
-            TPixel colour{};
-            for (int x = 0; x < width; ++x) {
-                if (runLeft-- == 0) {
-                    runLeft = static_cast<int>(random() % 20);
-                    // Greys as well: their luminance is exact, which the relief looks up.
-                    const auto grey = static_cast<int>(random() % 256);
-                    colour = random() % 2 == 0 ? TPixel{grey, grey, grey}
-                                               : TPixel{static_cast<int>(random() % 256),
-                                                        static_cast<int>(random() % 256),
-                                                        static_cast<int>(random() % 256)};
+    OnEachVectorPath([&cases](const char* paths) {
+        std::mt19937 random(11);
+        for (const int width : {37, 64, 200}) {
+            TBitmap bitmap(width, 24);
+            for (int y = 0; y < bitmap.Height(); ++y) {
+                int runLeft = 0;
+                TPixel colour{};
+                for (int x = 0; x < width; ++x) {
+                    if (runLeft-- == 0) {
+                        runLeft = static_cast<int>(random() % 40);
+                        // Greys as well: their luminance is exact, which the relief looks up.
+                        const auto grey = static_cast<int>(random() % 256);
+                        colour = random() % 2 == 0 ? TPixel{grey, grey, grey}
+                                                   : TPixel{static_cast<int>(random() % 256),
+                                                            static_cast<int>(random() % 256),
+                                                            static_cast<int>(random() % 256)};
+                    }
+                    Put(bitmap, x, y, colour);
                 }
-                Put(bitmap, x, y, colour);
+            }
+            for (const auto& effect : cases) {
+                TBitmap fast = bitmap;
+                effect.Fast(fast);
+                EXPECT_TRUE(SameBitmap(effect.Reference(bitmap), fast))
+                    << effect.Name << ", width " << width << ", " << paths;
             }
         }
-        for (const auto& effect : cases) {
-            TBitmap fast = bitmap;
-            effect.Fast(fast);
-            EXPECT_TRUE(SameBitmap(effect.Reference(bitmap), fast))
-                << effect.Name << ", width " << width;
-        }
-    }
+    });
 }
 
 TEST(UImageEffects, PosterizeZeroFailsBeforeAnyByteChanges) {

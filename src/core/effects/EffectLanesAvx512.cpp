@@ -1,0 +1,128 @@
+#include "core/effects/EffectLanesAvx512.h"
+
+#ifdef QV_AVX2_PATHS
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <immintrin.h>
+
+// GCC 12's AVX-512 intrinsics start their unused lanes from a deliberately undefined value, which
+// its own flow analysis then reports once they are inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace qv::avx512 {
+namespace {
+
+constexpr int Lanes = 16;
+
+/// Byte indexes that spread 48 packed bytes into sixteen lanes of blue, green, red and a fourth
+/// byte (cleared by the load's mask), and that pack them back.
+constexpr std::array<std::uint8_t, 64> SpreadIndexes = [] {
+    std::array<std::uint8_t, 64> at{};
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        at[i] = static_cast<std::uint8_t>(3 * (i / 4) + std::min<std::size_t>(i % 4, 2));
+    }
+    return at;
+}();
+constexpr std::array<std::uint8_t, 64> PackIndexes = [] {
+    std::array<std::uint8_t, 64> at{};
+    for (std::size_t i = 0; i < 48; ++i) {
+        at[i] = static_cast<std::uint8_t>(4 * (i / 3) + i % 3);
+    }
+    return at;
+}();
+constexpr __mmask64 ColourBytes = 0x7777777777777777u;
+
+/// Two signed 16-bit words side by side in a 32-bit lane, `low` first.
+constexpr std::int32_t WordPair(std::int32_t low, std::int32_t high) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(low) & 0xFFFFu) |
+                                     (static_cast<std::uint32_t>(high) << 16));
+}
+
+/// The bytes of a block that holds the first min(16, left) of `left` pixels.
+constexpr __mmask64 BlockBytes(std::size_t left) {
+    return left >= Lanes ? 0xFFFFFFFFFFFFu : (__mmask64{1} << (3 * left)) - 1;
+}
+
+/// The 64 bytes from pixel i of a row of `pixels`, or under a mask those of the row's last
+/// pixels, which nothing may be read after.
+QV_AVX512 inline __m512i LoadBlock(const std::uint8_t* row, std::size_t pixels, std::size_t i) {
+    const std::uint8_t* at = row + 3 * i;
+    return 3 * (pixels - i) >= 64 ? _mm512_loadu_si512(at)
+                                  : _mm512_maskz_loadu_epi8(BlockBytes(pixels - i), at);
+}
+
+} // namespace
+
+QV_AVX512 void NearestColourRow(std::uint8_t* row, std::size_t pixels,
+                                const std::uint32_t* colours) {
+    constexpr int Count = 10;
+    // As in the AVX2 loop: the nearest colour has the least |c|^2 - 2 p.c. Each key is that value
+    // lifted above 0 (by 2^19 > 2 x 195075), times 16, with the index in the low four bits, so the
+    // smallest key names the nearest colour and, of equally near ones, the lower index. A fused
+    // multiply-add of word pairs adds -32 c . p to the lifted |c|^2 in two steps.
+    __m512i blueRed[Count];
+    __m512i green[Count];
+    __m512i lifted[Count];
+    for (int k = 0; k < Count; ++k) {
+        const std::uint32_t c = colours[k];
+        const auto b = static_cast<std::int32_t>(c & 255u);
+        const auto g = static_cast<std::int32_t>((c >> 8) & 255u);
+        const auto r = static_cast<std::int32_t>((c >> 16) & 255u);
+        blueRed[k] = _mm512_set1_epi32(WordPair(-32 * b, -32 * r));
+        green[k] = _mm512_set1_epi32(WordPair(-32 * g, 0));
+        lifted[k] = _mm512_set1_epi32(((b * b + g * g + r * r + (1 << 19)) << 4) | k);
+    }
+    std::uint32_t table[Lanes] = {};
+    std::memcpy(table, colours, Count * sizeof(std::uint32_t));
+    const __m512i palette = _mm512_loadu_si512(table);
+    const __m512i spread = _mm512_loadu_si512(SpreadIndexes.data());
+    const __m512i pack = _mm512_loadu_si512(PackIndexes.data());
+    const __m512i outerBytes = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i lowByte = _mm512_set1_epi32(0xFF);
+    const __m512i indexBits = _mm512_set1_epi32(15);
+    const __m512i lastLane = _mm512_set1_epi32(Lanes - 1);
+    // Screen pictures are mostly flat: sixteen pixels that all repeat the last pixel before them
+    // take its colour without a search.
+    __m512i lastPixel = _mm512_set1_epi32(-1); // no pixel: the fourth byte is always 0
+    __m512i lastColour = lastPixel;
+    // Each block is loaded before the block before it is stored: a load that overlapped a store
+    // still in flight would wait for it to reach the cache.
+    __m512i raw = LoadBlock(row, pixels, 0);
+    for (std::size_t i = 0; i < pixels; i += Lanes) {
+        const __m512i next = i + Lanes < pixels ? LoadBlock(row, pixels, i + Lanes) : raw;
+        const __m512i lanes = _mm512_maskz_permutexvar_epi8(ColourBytes, spread, raw);
+        __m512i colour = lastColour;
+        if (_mm512_cmpneq_epi32_mask(lanes, lastPixel) != 0) {
+            const __m512i pixelBlueRed = _mm512_and_si512(lanes, outerBytes);
+            const __m512i pixelGreen = _mm512_and_si512(_mm512_srli_epi32(lanes, 8), lowByte);
+            __m512i best = _mm512_set1_epi32(-1);
+            for (int k = 0; k < Count; ++k) {
+                const __m512i key = _mm512_dpwssd_epi32(
+                    _mm512_dpwssd_epi32(lifted[k], pixelBlueRed, blueRed[k]), pixelGreen, green[k]);
+                best = _mm512_min_epu32(best, key);
+            }
+            colour = _mm512_permutexvar_epi32(_mm512_and_si512(best, indexBits), palette);
+            lastPixel = _mm512_permutexvar_epi32(lastLane, lanes);
+            lastColour = _mm512_permutexvar_epi32(lastLane, colour);
+        }
+        // Inside the row the 16 bytes after the block go back as they were read; the row's last
+        // block is stored under a mask, so nothing after the row is touched.
+        std::uint8_t* at = row + 3 * i;
+        const __mmask64 bytes = BlockBytes(pixels - i);
+        const __m512i packed = _mm512_mask_permutexvar_epi8(raw, bytes, pack, colour);
+        if (3 * (pixels - i) >= 64) {
+            _mm512_storeu_si512(at, packed);
+        } else {
+            _mm512_mask_storeu_epi8(at, bytes, packed);
+        }
+        raw = next;
+    }
+}
+
+} // namespace qv::avx512
+
+#endif
