@@ -29,6 +29,18 @@ public:
 
 } // namespace
 
+void OnEachVectorPath(const std::function<void(const char* paths)>& check) {
+    const bool wasForced = Avx2PathsForced();
+    ForceAvx2Paths(false);
+    const bool wider = UseAvx512();
+    check("widest paths");
+    if (wider) {
+        ForceAvx2Paths(true);
+        check("AVX2 paths");
+    }
+    ForceAvx2Paths(wasForced);
+}
+
 TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed) {
     TBitmap bitmap(width, height, format);
     std::mt19937 random(seed);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t s
 
 /// Compares two bitmaps and, on a difference, names the first wrong pixel and its coordinates.
 ::testing::AssertionResult SameBitmap(const TBitmap& expected, const TBitmap& actual);
+
+/// Runs `check` with the widest vector paths the processor has, then, where those are wider than
+/// AVX2, with the AVX2 ones; `check` gets the paths' name for its failure messages. The portable
+/// paths have a test run of their own (QV_PORTABLE_PATHS=1).
+void OnEachVectorPath(const std::function<void(const char* paths)>& check);
 
 /// A fresh empty folder below the system's temporary folder, removed when the object dies.
 class TTempFolder {

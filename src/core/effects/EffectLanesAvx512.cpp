@@ -9,9 +9,7 @@
 
 // GCC 12's AVX-512 intrinsics start their unused lanes from a deliberately undefined value, which
 // its own flow analysis then reports once they are inlined here.
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 namespace qv::avx512 {
 namespace {
@@ -55,6 +53,12 @@ QV_AVX512 inline __m512i LoadBlock(const std::uint8_t* row, std::size_t pixels, 
                                   : _mm512_maskz_loadu_epi8(BlockBytes(pixels - i), at);
 }
 
+/// Sixteen pixels of 64 loaded bytes as lanes of blue | green << 8 | red << 16.
+QV_AVX512 inline __m512i Spread(__m512i raw) {
+    return _mm512_maskz_permutexvar_epi8(ColourBytes, _mm512_loadu_si512(SpreadIndexes.data()),
+                                         raw);
+}
+
 } // namespace
 
 QV_AVX512 void NearestColourRow(std::uint8_t* row, std::size_t pixels,
@@ -79,7 +83,6 @@ QV_AVX512 void NearestColourRow(std::uint8_t* row, std::size_t pixels,
     std::uint32_t table[Lanes] = {};
     std::memcpy(table, colours, Count * sizeof(std::uint32_t));
     const __m512i palette = _mm512_loadu_si512(table);
-    const __m512i spread = _mm512_loadu_si512(SpreadIndexes.data());
     const __m512i pack = _mm512_loadu_si512(PackIndexes.data());
     const __m512i outerBytes = _mm512_set1_epi32(0x00FF00FF);
     const __m512i lowByte = _mm512_set1_epi32(0xFF);
@@ -94,7 +97,7 @@ QV_AVX512 void NearestColourRow(std::uint8_t* row, std::size_t pixels,
     __m512i raw = LoadBlock(row, pixels, 0);
     for (std::size_t i = 0; i < pixels; i += Lanes) {
         const __m512i next = i + Lanes < pixels ? LoadBlock(row, pixels, i + Lanes) : raw;
-        const __m512i lanes = _mm512_maskz_permutexvar_epi8(ColourBytes, spread, raw);
+        const __m512i lanes = Spread(raw);
         __m512i colour = lastColour;
         if (_mm512_cmpneq_epi32_mask(lanes, lastPixel) != 0) {
             const __m512i pixelBlueRed = _mm512_and_si512(lanes, outerBytes);
@@ -121,6 +124,89 @@ QV_AVX512 void NearestColourRow(std::uint8_t* row, std::size_t pixels,
         }
         raw = next;
     }
+}
+
+namespace {
+
+/// avx2's TReliefLanes for sixteen pixels: the single-precision floor of the scaled sum, lowered
+/// by one where the sum is an exact integer that the table marks.
+struct TReliefLanes {
+    const std::int32_t* Below;
+    __m512i BlueRed = _mm512_set1_epi32(0x00FF00FF);
+    __m512i LowByte = _mm512_set1_epi32(0xFF);
+    __m512i WeightsBlueRed = _mm512_set1_epi32(1145 | (2989 << 16));
+    __m512i WeightGreen = _mm512_set1_epi32(5866);
+    __m512 TenThousandth = _mm512_set1_ps(1e-4f);
+    __m512 Lift = _mm512_set1_ps(5e-5f);
+    __m512i TenThousand = _mm512_set1_epi32(10000);
+    __m512i LastLane = _mm512_set1_epi32(Lanes - 1);
+    // Sixteen pixels that all repeat the last pixel before them repeat its luminance.
+    __m512i LastPixel = _mm512_set1_epi32(-1); // no pixel: the fourth byte is always 0
+    __m512i LastLum = _mm512_setzero_si512();
+
+    QV_AVX512 [[nodiscard]] __m512i Of(__m512i lanes) {
+        if (_mm512_cmpneq_epi32_mask(lanes, LastPixel) == 0) {
+            return LastLum;
+        }
+        const __m512i outer = _mm512_madd_epi16(_mm512_and_si512(lanes, BlueRed), WeightsBlueRed);
+        const __m512i redGreen = _mm512_srli_epi32(lanes, 8);
+        const __m512i green = _mm512_madd_epi16(_mm512_and_si512(redGreen, LowByte), WeightGreen);
+        const __m512i scaled = _mm512_add_epi32(outer, green);
+        // The multiplication and the addition stay two roundings, as in the portable loop.
+        __m512i lum = _mm512_cvttps_epi32(
+            _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(scaled), TenThousandth), Lift));
+        const __mmask16 exact =
+            _mm512_cmpeq_epi32_mask(scaled, _mm512_madd_epi16(lum, TenThousand));
+        if (exact != 0) {
+            lum = _mm512_sub_epi32(lum, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), exact,
+                                                                    redGreen, Below, 4));
+        }
+        LastPixel = _mm512_permutexvar_epi32(LastLane, lanes);
+        LastLum = _mm512_permutexvar_epi32(LastLane, lum);
+        return lum;
+    }
+};
+
+/// Byte indexes that put the low byte of each of sixteen lanes into three bytes: 48 grey bytes.
+constexpr std::array<std::uint8_t, 64> GreyIndexes = [] {
+    std::array<std::uint8_t, 64> at{};
+    for (std::size_t i = 0; i < 48; ++i) {
+        at[i] = static_cast<std::uint8_t>(4 * (i / 3));
+    }
+    return at;
+}();
+
+} // namespace
+
+QV_AVX512 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
+                                std::int32_t offset) {
+    // A step stores pixels i .. i + 15 after loading the 64 bytes from pixel i + 16, so it reads
+    // every pixel as the row was, and stays inside the row while 3 (i + 16) + 64 <= 3 pixels. It
+    // stores 64 bytes, the 16 after its pixels as they were read.
+    TReliefLanes lanes{below};
+    const __m512i offsets = _mm512_set1_epi32(offset);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i top = _mm512_set1_epi32(255);
+    const __m512i greys = _mm512_loadu_si512(GreyIndexes.data());
+    std::size_t i = 0;
+    if (3 * pixels < 3 * Lanes + 64) {
+        return i;
+    }
+    __m512i raw = _mm512_loadu_si512(row);
+    __m512i here = lanes.Of(Spread(raw));
+    for (; 3 * (i + Lanes) + 64 <= 3 * pixels; i += Lanes) {
+        const __m512i nextRaw = _mm512_loadu_si512(row + 3 * (i + Lanes));
+        const __m512i next = lanes.Of(Spread(nextRaw));
+        // Lanes 3 .. 18 of here:next, the luminances three pixels to the right.
+        const __m512i right = _mm512_alignr_epi32(next, here, 3);
+        const __m512i value = _mm512_min_epi32(
+            _mm512_max_epi32(_mm512_sub_epi32(_mm512_add_epi32(offsets, right), here), zero), top);
+        _mm512_storeu_si512(row + 3 * i,
+                            _mm512_mask_permutexvar_epi8(raw, 0xFFFFFFFFFFFFu, greys, value));
+        raw = nextRaw;
+        here = next;
+    }
+    return i;
 }
 
 } // namespace qv::avx512

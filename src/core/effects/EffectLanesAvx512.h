@@ -1,7 +1,6 @@
-// Hand-written AVX-512 row loops of the per-pixel effects, for the one effect whose arithmetic
-// outweighs its memory traffic by far: the palette's ten distances a pixel. Sixteen pixels fill a
-// register; masked loads and stores take the row's last pixels too, so a routine does the whole
-// row. Call them only where UseAvx512() says so; the bytes are the portable loops' own.
+// Hand-written AVX-512 row loops of the per-pixel effects whose arithmetic outweighs their memory
+// traffic: the palette's ten distances a pixel and the relief's luminance. Sixteen pixels fill a
+// register. Call them only where UseAvx512() says so; the bytes are the portable loops' own.
 #pragma once
 
 #include "core/base/Vectorise.h"
@@ -17,6 +16,11 @@ namespace qv::avx512 {
 /// red << 16) by squared distance, the lower index winning a tie.
 void NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t* colours);
 
+/// avx2::ReliefRow sixteen pixels at a time; leaves at least the row's last 22 pixels, read as the
+/// row was, to the caller.
+std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
+                      std::int32_t offset);
+
 } // namespace qv::avx512
 
 #else
@@ -24,6 +28,9 @@ void NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t
 namespace qv::avx512 {
 
 inline void NearestColourRow(std::uint8_t*, std::size_t, const std::uint32_t*) {}
+inline std::size_t ReliefRow(std::uint8_t*, std::size_t, const std::int32_t*, std::int32_t) {
+    return 0;
+}
 
 } // namespace qv::avx512
 

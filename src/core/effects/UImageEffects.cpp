@@ -388,7 +388,9 @@ TBitmap& Relief(const TBitmap& source, TBitmap& bitmap, std::int32_t offset,
         const auto pixels = static_cast<std::size_t>(width);
         // The vector loop does most of the row in one pass; the pieces finish it. The last
         // pixel, which it leaves as it was, is read after it, when the row's end is in cache.
-        const std::size_t first = UseAvx2() ? avx2::ReliefRow(row, pixels, lum.WideTable(), k) : 0;
+        const std::size_t first = UseAvx512() ? avx512::ReliefRow(row, pixels, lum.WideTable(), k)
+                                  : UseAvx2() ? avx2::ReliefRow(row, pixels, lum.WideTable(), k)
+                                              : 0;
         const std::uint8_t* end = row + 3 * (pixels - 1);
         const std::int32_t last = lum(end[2], end[1], end[0]);
         for (std::size_t start = first; start < pixels; start += kPiece) {

@@ -419,6 +419,53 @@ QV_AVX2 void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16
     }
 }
 
+// GCC 12's AVX-512 intrinsics start their unused lanes from a deliberately undefined value, which
+// its own flow analysis then reports once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+/// CopyCells3Avx2 sixteen pixels at a time, each choice a move under a comparison's mask.
+QV_AVX512 void CopyCells3Avx512(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys,
+                                int x0, int x1, int width, TRGBQuad* next) {
+    if (x1 - x0 < 16) {
+        CopyCells3Avx2(out, in, keys, x0, x1, width, next);
+        return;
+    }
+    const __m512i three = _mm512_set1_epi32(3);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i two = _mm512_set1_epi32(2);
+    const TRGBQuad* rows[3] = {in + width, in, in - width};
+    for (int x = x0;; x = std::min(x + 16, x1 - 16)) {
+        if (next != nullptr) {
+            __builtin_prefetch(next + x, 1);
+        }
+        const __m512i key =
+            _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + x)));
+        const __m512i column = _mm512_and_si512(key, three);
+        const __m512i row = _mm512_and_si512(_mm512_srli_epi32(key, 2), three);
+        const __mmask16 column0 = _mm512_cmpeq_epi32_mask(column, zero);
+        const __mmask16 column2 = _mm512_cmpeq_epi32_mask(column, two);
+        __m512i picked[3];
+        for (int r = 0; r < 3; ++r) {
+            const TRGBQuad* at = rows[r] + x;
+            const __m512i middle = _mm512_loadu_si512(at);
+            picked[r] = _mm512_mask_blend_epi32(
+                column2, _mm512_mask_blend_epi32(column0, middle, _mm512_loadu_si512(at - 1)),
+                _mm512_loadu_si512(at + 1));
+        }
+        const __m512i pixels = _mm512_mask_blend_epi32(
+            _mm512_cmpeq_epi32_mask(row, two),
+            _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(row, zero), picked[1], picked[0]),
+            picked[2]);
+        _mm512_storeu_si512(out + x, pixels);
+        if (x == x1 - 16) {
+            break;
+        }
+    }
+}
+
+#pragma GCC diagnostic pop
+
 /// CopyCells, eight pixels per gather instruction.
 QV_AVX2 void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys, int x0,
                            int x1, int width, int half, int rowShift, TRGBQuad* next) {
@@ -621,7 +668,9 @@ void TRankRows::Copy(TRGBQuad* dst, int y, int x0, int x1, int rowShift) const {
 #ifdef QV_AVX2_PATHS
     if (UseAvx2()) {
         TRGBQuad* next = y + 1 < fHeight ? dst + Base(y + 1) : nullptr;
-        if (fHalf == 1) {
+        if (fHalf == 1 && UseAvx512()) {
+            CopyCells3Avx512(out, in, fKeys.data(), x0, x1, fWidth, next);
+        } else if (fHalf == 1) {
             CopyCells3Avx2(out, in, fKeys.data(), x0, x1, fWidth, next);
         } else {
             CopyCellsAvx2(out, in, fKeys.data(), x0, x1, fWidth, fHalf, rowShift, next);

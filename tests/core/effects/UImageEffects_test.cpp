@@ -1,6 +1,5 @@
 // The effects against plain references written straight from their rules, on awkward sizes, plus
 // the worked examples and the failure and cancellation behaviour.
-#include "core/base/CpuFeatures.h"
 #include "core/base/RowBands.h"
 #include "core/effects/ReliefLuminance.h"
 #include "core/effects/UImageEffects.h"
@@ -18,6 +17,7 @@
 namespace qv {
 namespace {
 
+using test::OnEachVectorPath;
 using test::RandomBitmap;
 using test::SameBitmap;
 
@@ -228,21 +228,6 @@ std::vector<TEffectCase> EffectCases() {
              }});
     }
     return cases;
-}
-
-// Runs `check` with the widest vector paths the processor has, then, where those are wider than
-// AVX2, with the AVX2 ones (the portable paths have a test run of their own).
-template <class Check>
-void OnEachVectorPath(Check check) {
-    const bool wasForced = Avx2PathsForced();
-    ForceAvx2Paths(false);
-    const bool wider = UseAvx512();
-    check("widest paths");
-    if (wider) {
-        ForceAvx2Paths(true);
-        check("AVX2 paths");
-    }
-    ForceAvx2Paths(wasForced);
 }
 
 TEST(UImageEffects, MatchPlainReferencesOnAwkwardSizes) {

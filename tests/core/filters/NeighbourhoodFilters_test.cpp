@@ -87,24 +87,27 @@ TEST(NeighbourhoodFilters, RankPassesMatchTheRuleAcrossRunLengths) {
         struct TThreadsRestored {
             ~TThreadsRestored() { SetBandThreads(0); }
         } restore;
-        for (int threads : {1, 2}) {
-            SetBandThreads(threads);
-            for (int n : {3, 5}) {
-                for (const auto& [w, h] : sizes) {
-                    SCOPED_TRACE(testing::Message() << c.name << " box " << n << " image " << w
-                                                    << "x" << h << " threads " << threads);
-                    auto filter = c.make();
-                    filter->SetSamplingBox(static_cast<std::uint16_t>(n));
-                    for (const TBitmap& source :
-                         {test::RandomBitmap(w, h, pf32bit, 52), TiedPicture(w, h, 53),
-                          test::Flat(w, h, 9, 9, 9)}) {
-                        const auto expected = c.reference(test::ImageOf(source), n);
-                        EXPECT_TRUE(
-                            test::SameColours(expected, test::Filtered(*filter, source), true));
+        test::OnEachVectorPath([&](const char* paths) {
+            for (int threads : {1, 2}) {
+                SetBandThreads(threads);
+                for (int n : {3, 5}) {
+                    for (const auto& [w, h] : sizes) {
+                        SCOPED_TRACE(testing::Message()
+                                     << c.name << " box " << n << " image " << w << "x" << h
+                                     << " threads " << threads << ", " << paths);
+                        auto filter = c.make();
+                        filter->SetSamplingBox(static_cast<std::uint16_t>(n));
+                        for (const TBitmap& source :
+                             {test::RandomBitmap(w, h, pf32bit, 52), TiedPicture(w, h, 53),
+                              test::Flat(w, h, 9, 9, 9)}) {
+                            const auto expected = c.reference(test::ImageOf(source), n);
+                            EXPECT_TRUE(
+                                test::SameColours(expected, test::Filtered(*filter, source), true));
+                        }
                     }
                 }
             }
-        }
+        });
     }
 }
 
