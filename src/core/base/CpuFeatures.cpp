@@ -60,6 +60,10 @@ bool UseAvx512() noexcept {
     return Features().Avx512 && UseAvx2() && !avx2Forced.load(std::memory_order_relaxed);
 }
 
+const char* VectorPathsInUse() noexcept {
+    return UseAvx512() ? "AVX-512" : UseAvx2() ? "AVX2" : "portable";
+}
+
 bool UseBmi2() noexcept {
     return Features().Bmi2 && !portableForced.load(std::memory_order_relaxed);
 }

@@ -8,6 +8,8 @@ namespace qv {
 /// Whether the processor has the AVX-512 subsets the widest paths use (F, BW, VL, VBMI and VNNI)
 /// and neither the portable nor the AVX2 paths are forced.
 [[nodiscard]] bool UseAvx512() noexcept;
+/// The widest vector paths in use, for reports: "AVX-512", "AVX2" or "portable".
+[[nodiscard]] const char* VectorPathsInUse() noexcept;
 /// Whether the processor has BMI2 (non-destructive shifts and rotations) and the portable paths
 /// are not forced.
 [[nodiscard]] bool UseBmi2() noexcept;
