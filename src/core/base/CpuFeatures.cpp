@@ -1,5 +1,7 @@
 #include "core/base/CpuFeatures.h"
 
+#include "core/base/Vectorise.h"
+
 #include <atomic>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,11 +25,14 @@ TFeatures Detect() noexcept {
 #if defined(QV_X86_CPUID) && (defined(__GNUC__) || defined(__clang__))
     found.Avx2 = __builtin_cpu_supports("avx2") != 0;
     found.Bmi2 = __builtin_cpu_supports("bmi2") != 0;
-    // The compiler's test also asks the system whether it saves the AVX-512 registers.
+#ifdef QV_AVX2_PATHS
+    // The compiler's test also asks the system whether it saves the AVX-512 registers. Only
+    // builds with the hand-written vector paths have AVX-512 ones.
     found.Avx512 =
         __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
         __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi") != 0 &&
         __builtin_cpu_supports("avx512vnni") != 0;
+#endif
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid(1, &a, &b, &c, &d) == 0) {
         return found;

@@ -61,8 +61,8 @@ QV_AVX512 inline __m512i Spread(__m512i raw) {
 
 } // namespace
 
-QV_AVX512 void NearestColourRow(std::uint8_t* row, std::size_t pixels,
-                                const std::uint32_t* colours) {
+QV_AVX512 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
+                                       const std::uint32_t* colours) {
     constexpr int Count = 10;
     // As in the AVX2 loop: the nearest colour has the least |c|^2 - 2 p.c. Each key is that value
     // lifted above 0 (by 2^19 > 2 x 195075), times 16, with the index in the low four bits, so the
@@ -124,6 +124,7 @@ QV_AVX512 void NearestColourRow(std::uint8_t* row, std::size_t pixels,
         }
         raw = next;
     }
+    return pixels;
 }
 
 namespace {

@@ -13,8 +13,8 @@
 namespace qv::avx512 {
 
 /// Each of the `pixels` pixels becomes the nearest of the ten `colours` (blue | green << 8 |
-/// red << 16) by squared distance, the lower index winning a tie.
-void NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t* colours);
+/// red << 16) by squared distance, the lower index winning a tie; returns `pixels`.
+std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t* colours);
 
 /// avx2::ReliefRow sixteen pixels at a time; leaves at least the row's last 22 pixels, read as the
 /// row was, to the caller.
@@ -27,7 +27,9 @@ std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t*
 
 namespace qv::avx512 {
 
-inline void NearestColourRow(std::uint8_t*, std::size_t, const std::uint32_t*) {}
+inline std::size_t NearestColourRow(std::uint8_t*, std::size_t, const std::uint32_t*) {
+    return 0;
+}
 inline std::size_t ReliefRow(std::uint8_t*, std::size_t, const std::int32_t*, std::int32_t) {
     return 0;
 }

@@ -604,13 +604,11 @@ TBitmap& PaletteMap(const TBitmap& source, TBitmap& bitmap, const TProgressFn& p
     const TPaletteCells& cells = TPaletteCells::Instance();
     const bool widest = UseAvx512();
     ForEachRow(source, bitmap, progress, [&cells, widest](std::uint8_t* row, int width) {
-        if (widest) {
-            avx512::NearestColourRow(row, static_cast<std::size_t>(width),
-                                     kEffectPaletteWords.data());
-            return;
-        }
+        const auto pixels = static_cast<std::size_t>(width);
+        const std::size_t done =
+            widest ? avx512::NearestColourRow(row, pixels, kEffectPaletteWords.data()) : 0;
         Dispatch(
-            row, static_cast<std::size_t>(width),
+            row + 3 * done, pixels - done,
             [](std::uint8_t* r, std::size_t n) {
                 return avx2::NearestColourRow(r, n, kEffectPaletteWords.data());
             },
