@@ -129,6 +129,8 @@ constexpr bool DivisionByShiftIsExact() {
     return true;
 }
 static_assert(DivisionByShiftIsExact());
+// The vector paths keep the product in 27 bits, so that the quotient is its bits 19 to 26.
+static_assert(25500u * 5243u < (1u << 27));
 
 QV_LANES void LumaLanes(const TRGBQuad* __restrict pixels, std::uint8_t* __restrict luma,
                         std::size_t count) {
@@ -464,6 +466,97 @@ QV_AVX512 void CopyCells3Avx512(TRGBQuad* out, const TRGBQuad* in, const std::ui
     }
 }
 
+/// The lanes of sixteen pixel words whose luminance replaces the candidate's (see Replaces), by
+/// one unsigned comparison of whole words: a word is strictly darker than the candidate when it
+/// lies below the candidate's luminance with the colour bits cleared, strictly brighter when it
+/// lies above it with the colour bits set.
+template <bool Darker>
+QV_AVX512 __attribute__((always_inline)) inline __mmask16 ReplacesAvx512(__m512i cell,
+                                                                         __m512i candidate) {
+    if constexpr (Darker) {
+        return _mm512_cmplt_epu32_mask(
+            cell, _mm512_and_si512(candidate, _mm512_set1_epi32(static_cast<int>(0xFF000000u))));
+    } else {
+        return _mm512_cmpgt_epu32_mask(cell,
+                                       _mm512_or_si512(candidate, _mm512_set1_epi32(0xFFFFFF)));
+    }
+}
+
+/// The first `left` of sixteen lanes (all of them when `left` is 16 or more).
+constexpr __mmask16 FirstLanes(std::size_t left) {
+    return left >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << left) - 1u);
+}
+
+/// The lanes of the block of sixteen pixels from x that lie before x1.
+constexpr __mmask16 LanesUpTo(int x, int x1) {
+    return FirstLanes(static_cast<std::size_t>(x1 - x));
+}
+
+/// PickRow sixteen pixels at a time; the last block's lanes past x1 are left alone.
+template <bool Darker>
+QV_AVX512 void PickRowAvx512(std::uint32_t* out, const TRGBQuad* row, int x0, int x1) {
+    for (int x = x0; x < x1; x += 16) {
+        const __mmask16 lanes = LanesUpTo(x, x1);
+        const __m512i a = _mm512_maskz_loadu_epi32(lanes, row + x - 1);
+        const __m512i b = _mm512_maskz_loadu_epi32(lanes, row + x);
+        const __m512i c = _mm512_maskz_loadu_epi32(lanes, row + x + 1);
+        __m512i m = _mm512_mask_blend_epi32(ReplacesAvx512<Darker>(b, a), a, b);
+        m = _mm512_mask_blend_epi32(ReplacesAvx512<Darker>(c, m), m, c);
+        _mm512_mask_storeu_epi32(out + x, lanes, m);
+    }
+}
+
+/// PickColumn sixteen pixels at a time; two words have the same luminance when their difference
+/// lies below the fourth byte.
+template <bool Darker>
+QV_AVX512 void PickColumnAvx512(TRGBQuad* out, const std::uint32_t* above, const std::uint32_t* row,
+                                const std::uint32_t* below, const TRGBQuad* centre, int x0, int x1,
+                                TRGBQuad* next) {
+    const __m512i fourth = _mm512_set1_epi32(0x1000000);
+    for (int x = x0; x < x1; x += 16) {
+        const __mmask16 lanes = LanesUpTo(x, x1);
+        if (next != nullptr) {
+            __builtin_prefetch(next + x, 1);
+        }
+        const __m512i a = _mm512_maskz_loadu_epi32(lanes, above + x);
+        const __m512i b = _mm512_maskz_loadu_epi32(lanes, row + x);
+        const __m512i c = _mm512_maskz_loadu_epi32(lanes, below + x);
+        const __m512i own = _mm512_maskz_loadu_epi32(lanes, centre + x);
+        __m512i m = _mm512_mask_blend_epi32(ReplacesAvx512<Darker>(b, a), a, b);
+        m = _mm512_mask_blend_epi32(ReplacesAvx512<Darker>(c, m), m, c);
+        m = _mm512_mask_blend_epi32(_mm512_cmplt_epu32_mask(_mm512_xor_si512(own, m), fourth), m,
+                                    own);
+        _mm512_mask_storeu_epi32(out + x, lanes, m);
+    }
+}
+
+/// StoreLumaAvx2 sixteen pixels at a time, the last block under a mask.
+QV_AVX512 void StoreLumaAvx512(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count,
+                               const TRGBQuad* next) {
+    const __m512i weights = _mm512_set1_epi32(0x001E3B0B); // blue 11, green 59, red 30, fourth 0
+    const __m512i factor = _mm512_set1_epi16(5243);
+    const __m512i colours = _mm512_set1_epi32(0xFFFFFF);
+    for (std::size_t i = 0; i < count; i += 16) {
+        const __mmask16 lanes = FirstLanes(count - i);
+        if (next != nullptr) {
+            __builtin_prefetch(next + i, 1);
+        }
+        const __m512i p = _mm512_maskz_loadu_epi32(lanes, pixels + i);
+        const __m512i scaled = _mm512_madd_epi16(_mm512_maddubs_epi16(p, weights), factor);
+        // The colour bytes from the pixel, the fourth byte from the shifted product.
+        const __m512i updated =
+            _mm512_ternarylogic_epi32(colours, p, _mm512_slli_epi32(scaled, 5), 0xCA);
+        const __mmask16 changed = _mm512_mask_cmpneq_epi32_mask(lanes, updated, p);
+        if (changed != 0) {
+            _mm512_mask_storeu_epi32(pixels + i, lanes, updated);
+        }
+        if (luma != nullptr) {
+            _mm_mask_storeu_epi8(luma + i, lanes,
+                                 _mm512_cvtepi32_epi8(_mm512_srli_epi32(updated, 24)));
+        }
+    }
+}
+
 #pragma GCC diagnostic pop
 
 /// CopyCells, eight pixels per gather instruction.
@@ -494,17 +587,18 @@ QV_AVX2 void CopyCellsAvx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16_
     CopyCells(out, in, keys, x, x1, width, half, rowShift);
 }
 
-/// StoreLumaPlain eight pixels at a time in one pass, `luma` left out when null: the weighted sum
-/// by byte multiply-adds, the division by 100 as a high multiplication and a shift (see
-/// DivisionByShiftIsExact).
+/// StoreLumaPlain eight pixels at a time in one pass, `luma` left out when null. The weighted sum
+/// comes from byte multiply-adds; the word multiply-add that adds its two halves also multiplies
+/// by 5243, and shifting the product left by 5 puts the quotient by 100 (see
+/// DivisionByShiftIsExact: the product stays below 2^27) exactly into the fourth byte, from which
+/// a byte blend takes it.
 QV_AVX2 void StoreLumaAvx2(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count,
                            const TRGBQuad* next) {
     const __m256i weights = _mm256_set1_epi32(0x001E3B0B); // blue 11, green 59, red 30, fourth 0
-    const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i factor = _mm256_set1_epi32(5243);
-    const __m256i colours = _mm256_set1_epi32(0xFFFFFF);
-    const __m256i lowBytes =
-        _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+    const __m256i factor = _mm256_set1_epi16(5243);
+    const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i fourthBytes =
+        _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 7, 11, 15,
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -513,16 +607,14 @@ QV_AVX2 void StoreLumaAvx2(TRGBQuad* pixels, std::uint8_t* luma, std::size_t cou
             __builtin_prefetch(next + i, 1);
         }
         const __m256i p = _mm256_loadu_si256(at);
-        const __m256i sums = _mm256_madd_epi16(_mm256_maddubs_epi16(p, weights), ones);
-        const __m256i grey = _mm256_srli_epi32(_mm256_mulhi_epu16(sums, factor), 3);
-        const __m256i updated =
-            _mm256_or_si256(_mm256_and_si256(p, colours), _mm256_slli_epi32(grey, 24));
+        const __m256i scaled = _mm256_madd_epi16(_mm256_maddubs_epi16(p, weights), factor);
+        const __m256i updated = _mm256_blendv_epi8(p, _mm256_slli_epi32(scaled, 5), fourth);
         const __m256i differ = _mm256_xor_si256(updated, p);
         if (_mm256_testz_si256(differ, differ) == 0) {
             _mm256_storeu_si256(at, updated);
         }
         if (luma != nullptr) {
-            const __m256i bytes = _mm256_shuffle_epi8(grey, lowBytes);
+            const __m256i bytes = _mm256_shuffle_epi8(updated, fourthBytes);
             const auto low = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
             const auto high = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
             std::memcpy(luma + i, &low, 4);
@@ -553,6 +645,11 @@ void PickRowOfRow(std::uint32_t* out, const TRGBQuad* row, int width, bool darke
     }
     out[width - 1] = PickAt(row, width, width - 1, darker);
 #ifdef QV_AVX2_PATHS
+    if (UseAvx512()) {
+        darker ? PickRowAvx512<true>(out, row, 1, width - 1)
+               : PickRowAvx512<false>(out, row, 1, width - 1);
+        return;
+    }
     if (UseAvx2()) {
         darker ? PickRowAvx2<true>(out, row, 1, width - 1)
                : PickRowAvx2<false>(out, row, 1, width - 1);
@@ -567,6 +664,11 @@ void PickColumnOfRows(TRGBQuad* out, const std::uint32_t* above, const std::uint
                       const std::uint32_t* below, const TRGBQuad* centre, int x0, int x1,
                       bool darker, TRGBQuad* next) {
 #ifdef QV_AVX2_PATHS
+    if (UseAvx512()) {
+        darker ? PickColumnAvx512<true>(out, above, row, below, centre, x0, x1, next)
+               : PickColumnAvx512<false>(out, above, row, below, centre, x0, x1, next);
+        return;
+    }
     if (UseAvx2()) {
         darker ? PickColumnAvx2<true>(out, above, row, below, centre, x0, x1, next)
                : PickColumnAvx2<false>(out, above, row, below, centre, x0, x1, next);
@@ -583,6 +685,10 @@ void PickColumnOfRows(TRGBQuad* out, const std::uint32_t* above, const std::uint
 void StoreLumaOf(TRGBQuad* pixels, std::uint8_t* luma, std::size_t count,
                  const TRGBQuad* next = nullptr) {
 #ifdef QV_AVX2_PATHS
+    if (UseAvx512()) {
+        StoreLumaAvx512(pixels, luma, count, next);
+        return;
+    }
     if (UseAvx2()) {
         StoreLumaAvx2(pixels, luma, count, next);
         return;

@@ -3,6 +3,8 @@
 #include "core/filters/NeighbourhoodFilters.h"
 #include "core/filters/RankPasses.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -39,12 +41,34 @@ std::vector<TNeighbourhoodCase> Cases() {
     };
 }
 
-/// Random pictures with few distinct luminances, so ties (and the tie rules) are common.
+/// Random pictures of distinct colours that share one of three luminances, so ties (and the tie
+/// rules) decide which colour comes out. The colours take the channel extremes 0 and 255 as well,
+/// which the comparisons of whole pixel words must tell apart from the luminance.
 TBitmap TiedPicture(int w, int h, std::uint32_t seed) {
+    std::vector<std::array<std::uint8_t, 3>> palette; // blue, green, red
+    for (const int luma : {40, 128, 215}) {
+        for (int red = 0; red <= 255; red += 51) {
+            for (int green = 0; green <= 255; green += 51) {
+                // The least and the greatest blue giving the luminance, where one does.
+                for (const int step : {1, -1}) {
+                    for (int blue = step > 0 ? 0 : 255; blue >= 0 && blue <= 255; blue += step) {
+                        if ((red * 30 + green * 59 + blue * 11) / 100 == luma) {
+                            palette.push_back({static_cast<std::uint8_t>(blue),
+                                               static_cast<std::uint8_t>(green),
+                                               static_cast<std::uint8_t>(red)});
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
     TBitmap bitmap = test::RandomBitmap(w, h, pf24bit, seed);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w * 3; ++x) {
-            bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>(bitmap.ScanLine(y)[x] & 0xC0);
+        std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const auto& colour = palette[row[x * 3] % palette.size()];
+            std::copy(colour.begin(), colour.end(), row + x * 3);
         }
     }
     return bitmap;
