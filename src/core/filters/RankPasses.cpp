@@ -426,43 +426,47 @@ QV_AVX2 void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-/// CopyCells3Avx2 sixteen pixels at a time, each choice a move under a comparison's mask.
+/// The first `left` of sixteen lanes (all of them when `left` is 16 or more).
+constexpr __mmask16 FirstLanes(std::size_t left) {
+    return left >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << left) - 1u);
+}
+
+/// The lanes of the block of sixteen pixels from x that lie before x1.
+constexpr __mmask16 LanesUpTo(int x, int x1) {
+    return FirstLanes(static_cast<std::size_t>(x1 - x));
+}
+
+/// CopyCells3Avx2 sixteen pixels at a time: in each box row one permutation across the eighteen
+/// pixels from x - 1 picks every lane's column, and two moves under masks its row.
 QV_AVX512 void CopyCells3Avx512(TRGBQuad* out, const TRGBQuad* in, const std::uint16_t* keys,
                                 int x0, int x1, int width, TRGBQuad* next) {
-    if (x1 - x0 < 16) {
-        CopyCells3Avx2(out, in, keys, x0, x1, width, next);
-        return;
-    }
     const __m512i three = _mm512_set1_epi32(3);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i two = _mm512_set1_epi32(2);
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const TRGBQuad* rows[3] = {in + width, in, in - width};
-    for (int x = x0;; x = std::min(x + 16, x1 - 16)) {
+    for (int x = x0; x < x1; x += 16) {
+        const __mmask16 lanes = LanesUpTo(x, x1);
+        // The pixels x - 1 .. x1 that the block's boxes reach.
+        const __mmask16 first = LanesUpTo(x - 2, x1);
+        const __mmask16 second = x + 14 < x1 ? LanesUpTo(x + 14, x1) : __mmask16{0};
         if (next != nullptr) {
             __builtin_prefetch(next + x, 1);
         }
-        const __m512i key =
-            _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + x)));
-        const __m512i column = _mm512_and_si512(key, three);
+        const __m512i key = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(lanes, keys + x));
+        const __m512i column = _mm512_add_epi32(lane, _mm512_and_si512(key, three));
         const __m512i row = _mm512_and_si512(_mm512_srli_epi32(key, 2), three);
-        const __mmask16 column0 = _mm512_cmpeq_epi32_mask(column, zero);
-        const __mmask16 column2 = _mm512_cmpeq_epi32_mask(column, two);
         __m512i picked[3];
         for (int r = 0; r < 3; ++r) {
-            const TRGBQuad* at = rows[r] + x;
-            const __m512i middle = _mm512_loadu_si512(at);
-            picked[r] = _mm512_mask_blend_epi32(
-                column2, _mm512_mask_blend_epi32(column0, middle, _mm512_loadu_si512(at - 1)),
-                _mm512_loadu_si512(at + 1));
+            const TRGBQuad* at = rows[r] + x - 1;
+            picked[r] = _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(first, at), column,
+                                                  _mm512_maskz_loadu_epi32(second, at + 16));
         }
         const __m512i pixels = _mm512_mask_blend_epi32(
             _mm512_cmpeq_epi32_mask(row, two),
             _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(row, zero), picked[1], picked[0]),
             picked[2]);
-        _mm512_storeu_si512(out + x, pixels);
-        if (x == x1 - 16) {
-            break;
-        }
+        _mm512_mask_storeu_epi32(out + x, lanes, pixels);
     }
 }
 
@@ -480,16 +484,6 @@ QV_AVX512 __attribute__((always_inline)) inline __mmask16 ReplacesAvx512(__m512i
         return _mm512_cmpgt_epu32_mask(cell,
                                        _mm512_or_si512(candidate, _mm512_set1_epi32(0xFFFFFF)));
     }
-}
-
-/// The first `left` of sixteen lanes (all of them when `left` is 16 or more).
-constexpr __mmask16 FirstLanes(std::size_t left) {
-    return left >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << left) - 1u);
-}
-
-/// The lanes of the block of sixteen pixels from x that lie before x1.
-constexpr __mmask16 LanesUpTo(int x, int x1) {
-    return FirstLanes(static_cast<std::size_t>(x1 - x));
 }
 
 /// PickRow sixteen pixels at a time; the last block's lanes past x1 are left alone.

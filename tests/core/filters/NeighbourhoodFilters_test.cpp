@@ -92,15 +92,16 @@ TEST(NeighbourhoodFilters, MatchTheRuleForEveryBoxSize) {
     }
 }
 
-// The rank passes work on runs of 8 or 16 pixels with a plain tail, and read rows through a ring:
-// widths on both sides of those run lengths, and pictures tall enough for the ring to wrap.
+// The rank passes work on runs of 8 or 16 pixels with a plain or masked tail, and read rows
+// through a ring: widths on both sides of those run lengths, and pictures tall enough for the ring
+// to wrap.
 // Minimum and Maximum take the edges in the same runs, rows and columns outside the picture
 // repeating the edge: one or two rows or columns, wide enough for the runs, show a wrong repeat.
 TEST(NeighbourhoodFilters, RankPassesMatchTheRuleAcrossRunLengths) {
     const std::vector<std::pair<int, int>> sizes = {
-        {3, 3},  {4, 9},  {5, 5},  {6, 12}, {9, 4},   {10, 6}, {11, 3},
-        {19, 8}, {20, 5}, {21, 7}, {22, 4}, {36, 11}, {1, 1},  {2, 7},
-        {7, 2},  {40, 1}, {1, 40}, {41, 2}, {2, 33},  {67, 3}, {70, 9}};
+        {3, 3},  {4, 9},  {5, 5},  {6, 12}, {9, 4},  {10, 6},  {11, 3}, {17, 9},
+        {19, 8}, {20, 5}, {21, 7}, {22, 4}, {33, 8}, {36, 11}, {1, 1},  {2, 7},
+        {7, 2},  {40, 1}, {1, 40}, {41, 2}, {2, 33}, {67, 3},  {70, 9}};
     for (const auto& c : Cases()) {
         const std::string name = c.name;
         if (name != "Minimum" && name != "Maximum" && name != "Median") {
