@@ -2,6 +2,8 @@
 
 #ifdef QV_AVX2_PATHS
 
+#include "core/effects/ReliefLuminance.h"
+
 #include <cstring>
 #include <immintrin.h>
 
@@ -210,11 +212,11 @@ struct TReliefLanes {
     const std::int32_t* Below;
     __m256i BlueRed = _mm256_set1_epi32(0x00FF00FF);
     __m256i LowByte = _mm256_set1_epi32(0xFF);
-    __m256i WeightsBlueRed = _mm256_set1_epi32(1145 | (2989 << 16));
-    __m256i WeightGreen = _mm256_set1_epi32(5866);
-    __m256 TenThousandth = _mm256_set1_ps(1e-4f);
-    __m256 Lift = _mm256_set1_ps(5e-5f);
-    __m256i TenThousand = _mm256_set1_epi32(10000);
+    __m256i WeightsBlueRed = _mm256_set1_epi32(kScaledBlue | (kScaledRed << 16));
+    __m256i WeightGreen = _mm256_set1_epi32(kScaledGreen);
+    __m256 TenThousandth = _mm256_set1_ps(kScaleInverse);
+    __m256 Lift = _mm256_set1_ps(kFloorLift);
+    __m256i TenThousand = _mm256_set1_epi32(kScale);
     // The last pixel of the eight before and its luminance, in every lane: screens are mostly
     // flat, and eight pixels that repeat it repeat its luminance without the table's gather.
     __m256i LastPixel = _mm256_set1_epi32(-1); // no pixel: the fourth byte is always 0
@@ -232,7 +234,7 @@ struct TReliefLanes {
         __m256i lum = _mm256_cvttps_epi32(
             _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(scaled), TenThousandth), Lift));
         // lum < 256 fills only the low word of its lane, so one 16-bit multiply-add gives
-        // lum * 10000 exactly, in half the time of a 32-bit multiplication.
+        // lum * kScale exactly, in half the time of a 32-bit multiplication.
         const __m256i exact = _mm256_cmpeq_epi32(scaled, _mm256_madd_epi16(lum, TenThousand));
         // Exact integers (every grey among them) read the table at (red << 8) | green.
         if (_mm256_testz_si256(exact, exact) == 0) {

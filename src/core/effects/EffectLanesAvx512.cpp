@@ -2,6 +2,8 @@
 
 #ifdef QV_AVX2_PATHS
 
+#include "core/effects/ReliefLuminance.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -135,11 +137,11 @@ struct TReliefLanes {
     const std::int32_t* Below;
     __m512i BlueRed = _mm512_set1_epi32(0x00FF00FF);
     __m512i LowByte = _mm512_set1_epi32(0xFF);
-    __m512i WeightsBlueRed = _mm512_set1_epi32(1145 | (2989 << 16));
-    __m512i WeightGreen = _mm512_set1_epi32(5866);
-    __m512 TenThousandth = _mm512_set1_ps(1e-4f);
-    __m512 Lift = _mm512_set1_ps(5e-5f);
-    __m512i TenThousand = _mm512_set1_epi32(10000);
+    __m512i WeightsBlueRed = _mm512_set1_epi32(kScaledBlue | (kScaledRed << 16));
+    __m512i WeightGreen = _mm512_set1_epi32(kScaledGreen);
+    __m512 TenThousandth = _mm512_set1_ps(kScaleInverse);
+    __m512 Lift = _mm512_set1_ps(kFloorLift);
+    __m512i TenThousand = _mm512_set1_epi32(kScale);
     __m512i LastLane = _mm512_set1_epi32(Lanes - 1);
     // Sixteen pixels that all repeat the last pixel before them repeat its luminance.
     __m512i LastPixel = _mm512_set1_epi32(-1); // no pixel: the fourth byte is always 0

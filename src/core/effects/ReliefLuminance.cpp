@@ -112,20 +112,19 @@ int LumExtended(int red, int green, int blue) noexcept {
 
 namespace {
 
-// floor(scaled / 10000) through single precision: scaled is exact in a float and the product's
-// error stays below 2.3e-5, so adding 5e-5 lifts exact integers clear of the one below without
-// reaching the next for values at least 1e-4 away from one (checked on every colour by a test).
+// floor(scaled / kScale) through single precision (see kFloorLift).
 QV_PIXEL_LOOP void LumRow(const std::uint8_t* __restrict pixels, std::size_t count,
                           std::int32_t* __restrict lums, const std::int32_t* __restrict below) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::int32_t blue = pixels[3 * i];
         const std::int32_t green = pixels[3 * i + 1];
         const std::int32_t red = pixels[3 * i + 2];
-        const std::int32_t scaled = 2989 * red + 5866 * green + 1145 * blue;
-        const auto lum = static_cast<std::int32_t>(static_cast<float>(scaled) * 1e-4f + 5e-5f);
+        const std::int32_t scaled = kScaledRed * red + kScaledGreen * green + kScaledBlue * blue;
+        const auto lum =
+            static_cast<std::int32_t>(static_cast<float>(scaled) * kScaleInverse + kFloorLift);
         // The table is read only for exact integers: a read for every pixel misses the cache
         // on most of them.
-        lums[i] = lum - (scaled == lum * 10000 ? below[(red << 8) | green] : 0);
+        lums[i] = lum - (scaled == lum * kScale ? below[(red << 8) | green] : 0);
     }
 }
 
@@ -148,10 +147,10 @@ TFastLum::TFastLum()
     for (int red = 0; red < 256; ++red) {
         for (int green = 0; green < 256; ++green) {
             // 1145 B = -(2989 R + 5866 G) mod 10000 has at most one solution below 256.
-            const int need = (10000 - (2989 * red + 5866 * green) % 10000) % 10000;
+            const int need = (kScale - (kScaledRed * red + kScaledGreen * green) % kScale) % kScale;
             for (int blue = need % 5 == 0 ? 0 : 256; blue < 256; ++blue) {
-                const int scaled = 2989 * red + 5866 * green + 1145 * blue;
-                if (scaled % 10000 == 0 && LumExtended(red, green, blue) != scaled / 10000) {
+                const int scaled = kScaledRed * red + kScaledGreen * green + kScaledBlue * blue;
+                if (scaled % kScale == 0 && LumExtended(red, green, blue) != scaled / kScale) {
                     fBelow[(red << 8) | green] = 1;
                     fBelowWide[(red << 8) | green] = 1;
                 }

@@ -16,6 +16,18 @@ inline constexpr std::uint64_t kLumRed = 0x99096BB98C7E2824u;
 inline constexpr std::uint64_t kLumGreen = 0x962B6AE7D566CF42u;
 inline constexpr std::uint64_t kLumBlue = 0xEA7EF9DB22D0E560u;
 
+/// The fast paths' exact integer form: the decimal constants times kScale, summed in 32 bits.
+inline constexpr std::int32_t kScaledRed = 2989;
+inline constexpr std::int32_t kScaledGreen = 5866;
+inline constexpr std::int32_t kScaledBlue = 1145;
+inline constexpr std::int32_t kScale = 10000;
+/// floor(scaled / kScale) as the truncation of scaled * kScaleInverse + kFloorLift in single
+/// precision: scaled is exact in a float and the product's error stays below 2.3e-5, so the lift
+/// raises exact integers clear of the one below without reaching the next for values at least
+/// 1e-4 away from one (checked on every colour by a test).
+inline constexpr float kScaleInverse = 1e-4f;
+inline constexpr float kFloorLift = 5e-5f;
+
 /// True when the compiler's long double is the x87 80-bit type, so LumNative is available.
 bool HasNativeExtended() noexcept;
 
@@ -39,9 +51,12 @@ public:
     static const TFastLum& Instance();
 
     [[nodiscard]] int operator()(unsigned red, unsigned green, unsigned blue) const noexcept {
-        const unsigned scaled = 2989u * red + 5866u * green + 1145u * blue;
-        const unsigned lum = scaled / 10000u;
-        if (scaled != lum * 10000u) {
+        constexpr auto scale = static_cast<unsigned>(kScale);
+        const unsigned scaled = static_cast<unsigned>(kScaledRed) * red +
+                                static_cast<unsigned>(kScaledGreen) * green +
+                                static_cast<unsigned>(kScaledBlue) * blue;
+        const unsigned lum = scaled / scale;
+        if (scaled != lum * scale) {
             return static_cast<int>(lum);
         }
         return static_cast<int>(lum - fBelow[(red << 8) | green]);
