@@ -45,24 +45,28 @@ std::vector<TNeighbourhoodCase> Cases() {
 /// rules) decide which colour comes out. The colours take the channel extremes 0 and 255 as well,
 /// which the comparisons of whole pixel words must tell apart from the luminance.
 TBitmap TiedPicture(int w, int h, std::uint32_t seed) {
-    std::vector<std::array<std::uint8_t, 3>> palette; // blue, green, red
-    for (const int luma : {40, 128, 215}) {
-        for (int red = 0; red <= 255; red += 51) {
-            for (int green = 0; green <= 255; green += 51) {
-                // The least and the greatest blue giving the luminance, where one does.
-                for (const int step : {1, -1}) {
-                    for (int blue = step > 0 ? 0 : 255; blue >= 0 && blue <= 255; blue += step) {
-                        if ((red * 30 + green * 59 + blue * 11) / 100 == luma) {
-                            palette.push_back({static_cast<std::uint8_t>(blue),
-                                               static_cast<std::uint8_t>(green),
-                                               static_cast<std::uint8_t>(red)});
-                            break;
+    static const auto palette = [] {
+        std::vector<std::array<std::uint8_t, 3>> colours; // blue, green, red
+        for (const int luma : {40, 128, 215}) {
+            for (int red = 0; red <= 255; red += 51) {
+                for (int green = 0; green <= 255; green += 51) {
+                    // The least and the greatest blue giving the luminance, where one does.
+                    for (const int step : {1, -1}) {
+                        for (int blue = step > 0 ? 0 : 255; blue >= 0 && blue <= 255;
+                             blue += step) {
+                            if (test::RefLuma({blue, green, red, 0}) == luma) {
+                                colours.push_back({static_cast<std::uint8_t>(blue),
+                                                   static_cast<std::uint8_t>(green),
+                                                   static_cast<std::uint8_t>(red)});
+                                break;
+                            }
                         }
                     }
                 }
             }
         }
-    }
+        return colours;
+    }();
     TBitmap bitmap = test::RandomBitmap(w, h, pf24bit, seed);
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = bitmap.ScanLine(y);
