@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "core/base/CpuFeatures.h"
+#include "support/VectorPathNotes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +34,11 @@ void OnEachVectorPath(const std::function<void(const char* paths)>& check) {
     const bool wasForced = Avx2PathsForced();
     ForceAvx2Paths(false);
     const bool wider = UseAvx512();
+    NotePathRun(TPathFamily::Pixels);
     check("widest paths");
     if (wider) {
         ForceAvx2Paths(true);
+        NotePathRun(TPathFamily::Pixels);
         check("AVX2 paths");
     }
     ForceAvx2Paths(wasForced);

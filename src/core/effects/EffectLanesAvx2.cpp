@@ -209,7 +209,7 @@ namespace {
 /// Relief's luminance of eight pixels: the portable loop's single-precision floor of the scaled
 /// sum, lowered by one where the sum is an exact integer that the table marks.
 struct TReliefLanes {
-    const std::int32_t* Below;
+    const std::int32_t* Below = nullptr;
     __m256i BlueRed = _mm256_set1_epi32(0x00FF00FF);
     __m256i LowByte = _mm256_set1_epi32(0xFF);
     __m256i WeightsBlueRed = _mm256_set1_epi32(kScaledBlue | (kScaledRed << 16));
@@ -222,7 +222,7 @@ struct TReliefLanes {
     __m256i LastPixel = _mm256_set1_epi32(-1); // no pixel: the fourth byte is always 0
     __m256i LastLum = _mm256_setzero_si256();
 
-    QV_AVX2 [[nodiscard]] __m256i Of(__m256i lanes) {
+    [[nodiscard]] QV_AVX2 __m256i Of(__m256i lanes) {
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lanes, LastPixel)) == -1) {
             return LastLum;
         }
@@ -349,7 +349,7 @@ struct TPosterizeLanes {
     __m256i One;
     __m256i Top;
 
-    QV_AVX2 [[nodiscard]] __m256i Of(__m256i v) const {
+    [[nodiscard]] QV_AVX2 __m256i Of(__m256i v) const {
         const __m256i q = _mm256_mulhi_epu16(v, Reciprocal);
         const __m256i r = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, Step));
         const __m256i twice = _mm256_add_epi16(r, r);

@@ -10,8 +10,10 @@
 #include <immintrin.h>
 
 // GCC 12's AVX-512 intrinsics start their unused lanes from a deliberately undefined value, which
-// its own flow analysis then reports once they are inlined here.
+// its own flow analysis then reports once they are inlined here. Clang has no such warning.
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace qv::avx512 {
 namespace {
@@ -134,7 +136,7 @@ namespace {
 /// avx2's TReliefLanes for sixteen pixels: the single-precision floor of the scaled sum, lowered
 /// by one where the sum is an exact integer that the table marks.
 struct TReliefLanes {
-    const std::int32_t* Below;
+    const std::int32_t* Below = nullptr;
     __m512i BlueRed = _mm512_set1_epi32(0x00FF00FF);
     __m512i LowByte = _mm512_set1_epi32(0xFF);
     __m512i WeightsBlueRed = _mm512_set1_epi32(kScaledBlue | (kScaledRed << 16));
@@ -147,7 +149,7 @@ struct TReliefLanes {
     __m512i LastPixel = _mm512_set1_epi32(-1); // no pixel: the fourth byte is always 0
     __m512i LastLum = _mm512_setzero_si512();
 
-    QV_AVX512 [[nodiscard]] __m512i Of(__m512i lanes) {
+    [[nodiscard]] QV_AVX512 __m512i Of(__m512i lanes) {
         if (_mm512_cmpneq_epi32_mask(lanes, LastPixel) == 0) {
             return LastLum;
         }

@@ -422,13 +422,15 @@ QV_AVX2 void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16
 }
 
 // GCC 12's AVX-512 intrinsics start their unused lanes from a deliberately undefined value, which
-// its own flow analysis then reports once they are inlined.
+// its own flow analysis then reports once they are inlined. Clang has no such warning.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 /// The first `left` of sixteen lanes (all of them when `left` is 16 or more).
 constexpr __mmask16 FirstLanes(std::size_t left) {
-    return left >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << left) - 1u);
+    return static_cast<__mmask16>(0xFFFFu >> (16u - std::min<std::size_t>(left, 16u)));
 }
 
 /// The lanes of the block of sixteen pixels from x that lie before x1.

@@ -120,10 +120,11 @@ public:
     /// The image control filling the client area.
     QLabel* imgRect = nullptr;
 
+    ~TTranslucentWindow() override;
+
 protected:
     TTranslucentWindow(const TGlassSettings& glass, const TSizeLimits& limits,
                        IUiServices& services, TGrabFunction grab, QWidget* parent);
-    ~TTranslucentWindow() override;
 
     /// Hands the photograph to the capture function when there is one; false when there is none.
     bool Capture(const TCaptureFunction& capture) const;

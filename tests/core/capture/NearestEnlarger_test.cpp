@@ -2,6 +2,7 @@
 #include "core/base/Exception.h"
 #include "core/capture/NearestEnlarger.h"
 #include "support/TestSupport.h"
+#include "support/VectorPathNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ TEST(TNearestEnlarger, MatchesThePixelByPixelReferenceOnBothPathsAndSources) {
     const bool wasForced = PortablePathsForced();
     for (const bool portable : {true, false}) {
         ForcePortablePaths(portable);
+        test::NotePathRun(test::TPathFamily::Enlarger);
         TNearestEnlarger enlarger; // one for all cases: its column runs must follow the sizes
         for (const TCase& c : Cases) {
             for (const bool server : {false, true}) {

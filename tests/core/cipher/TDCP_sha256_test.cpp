@@ -1,6 +1,7 @@
 #include "CipherTestSupport.h"
 #include "core/cipher/TDCP_sha256.h"
 #include "support/TestSupport.h"
+#include "support/VectorPathNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,12 @@ class TDCP_sha256Engines : public ::testing::TestWithParam<TDCP_sha256::TEngine>
 protected:
     void SetUp() override {
         if (GetParam() == TDCP_sha256::TEngine::ShaNi && !TDCP_sha256::ShaNiAvailable()) {
+            test::NotePathsLacking(test::TPathFamily::Sha256);
             GTEST_SKIP() << "the processor has no SHA instructions";
         }
         TDCP_sha256::ForceEngine(GetParam());
+        test::NotePathRun(test::TPathFamily::Sha256,
+                          GetParam() == TDCP_sha256::TEngine::ShaNi ? "SHA" : "portable");
     }
     void TearDown() override { TDCP_sha256::ForceEngine(TDCP_sha256::TEngine::Auto); }
 };
@@ -105,8 +109,11 @@ INSTANTIATE_TEST_SUITE_P(, TDCP_sha256Engines,
 
 TEST(TDCP_sha256, EnginesAgreeOnEveryLengthUpTo300) {
     if (!TDCP_sha256::ShaNiAvailable()) {
+        test::NotePathsLacking(test::TPathFamily::Sha256);
         GTEST_SKIP() << "the processor has no SHA instructions";
     }
+    test::NotePathRun(test::TPathFamily::Sha256, "portable");
+    test::NotePathRun(test::TPathFamily::Sha256, "SHA");
     std::mt19937 random(7);
     for (std::size_t length = 0; length <= 300; ++length) {
         std::vector<std::uint8_t> message(length);

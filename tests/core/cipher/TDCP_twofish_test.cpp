@@ -3,6 +3,7 @@
 #include "core/cipher/TDCP_sha256.h"
 #include "core/cipher/TDCP_twofish.h"
 #include "support/TestSupport.h"
+#include "support/VectorPathNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,7 @@ TEST(TDCP_twofish, CbcEncryptionChainsSingleBlocksOnEveryPath) {
     const bool wasForced = PortablePathsForced();
     for (const bool portable : {false, true}) {
         ForcePortablePaths(portable);
+        test::NotePathRun(test::TPathFamily::Twofish);
         for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 64u, 999u, 1000u}) {
             TDCP_twofish cipher;
             cipher.Init(key.data(), 256, iv.data());
@@ -222,6 +224,7 @@ TEST(TDCP_twofish, CbcFastAndPortablePathsAgreeOnRandomInput) {
         std::vector<std::uint8_t> decrypted[2];
         for (const bool portable : {false, true}) {
             ForcePortablePaths(portable);
+            test::NotePathRun(test::TPathFamily::Twofish);
             TDCP_twofish cipher;
             cipher.SetCipherMode(cmCBC);
             cipher.Init(key.data(), bits, iv.data());

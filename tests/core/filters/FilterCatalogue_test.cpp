@@ -4,6 +4,7 @@
 #include "core/filters/GaussianFilters.h"
 #include "core/filters/NeighbourhoodFilters.h"
 #include "core/filters/TCustomFilter.h"
+#include "support/VectorPathNotes.h"
 
 #include <algorithm>
 
@@ -68,6 +69,7 @@ TEST(FilterCatalogue, RegistersFortyOneNamesInOrder) {
 
 // Every kernel filter of the catalogue against the plain rule, through its own kernel.
 TEST(FilterCatalogue, KernelFiltersMatchTheRule) {
+    test::NotePathRun(test::TPathFamily::Kernels);
     TFilterList list;
     FillFilterList(list);
     for (const auto& entry : list.Entries()) {

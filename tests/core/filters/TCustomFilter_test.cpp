@@ -1,5 +1,6 @@
 #include "FilterTestSupport.h"
 #include "core/filters/TCustomFilter.h"
+#include "support/VectorPathNotes.h"
 
 #include <random>
 #include <sstream>
@@ -42,6 +43,7 @@ void CheckAgainstReference(TCustomFilter& filter, const std::vector<int>& values
 // (16-bit lanes) and large ones (32-bit lanes), plain and with a scale factor
 // and bias.
 TEST(TCustomFilter, SingleKernelMatchesTheRuleForEveryShape) {
+    test::NotePathRun(test::TPathFamily::Kernels);
     std::mt19937 random(7);
     TCustomFilter filter;
     for (int kw = 1; kw <= 7; ++kw) {
@@ -71,6 +73,7 @@ TEST(TCustomFilter, NegativeAndLargeScaleFactorsDivideTowardZero) {
 // every kind of divisor (1, powers of two, odd, the largest it multiplies, beyond), both signs,
 // biases up to its limit and past it, one kernel and two merged by their root.
 TEST(TCustomFilter, SmallKernelsMatchTheRuleForEveryScaleAndBias) {
+    test::NotePathRun(test::TPathFamily::Kernels);
     std::mt19937 random(10);
     TCustomFilter filter;
     for (const int scale : {1, 2, 3, 14, 64, 81, 331, 32767, 32768, 40000, -1, -7, -32768}) {
@@ -92,6 +95,7 @@ TEST(TCustomFilter, SmallKernelsMatchTheRuleForEveryScaleAndBias) {
 }
 
 TEST(TCustomFilter, MultipleKernelsMatchTheRuleForEveryMergeOp) {
+    test::NotePathRun(test::TPathFamily::Kernels);
     std::mt19937 random(9);
     TCustomFilter filter;
     for (const TKernelMergeOp op : {opSUM, opABS, opDIF, opRMS}) {
