@@ -67,8 +67,12 @@ inline void SetPixel(TBitmap& bitmap, int x, int y, std::uint8_t b, std::uint8_t
     p[2] = r;
 }
 
+/// One pixel read straight through ScanLine, as ImageOf reads every pixel (without converting
+/// the whole picture for one pixel, which made loops over all pixels quadratic).
 inline TPix PixelOf(const TBitmap& bitmap, int x, int y) {
-    return ImageOf(bitmap).At(x, y);
+    const int bpp = BitsPerPixel(bitmap.PixelFormat()) / 8;
+    const std::uint8_t* p = bitmap.ScanLine(y) + x * bpp;
+    return {p[0], p[1], p[2], bpp == 4 ? p[3] : 0};
 }
 
 /// The awkward picture sizes every optimised path is checked on; widths around the vector loops'
