@@ -430,12 +430,13 @@ QV_AVX2 void CopyCells3Avx2(TRGBQuad* out, const TRGBQuad* in, const std::uint16
 
 /// The first `left` of sixteen lanes (all of them when `left` is 16 or more).
 constexpr __mmask16 FirstLanes(std::size_t left) {
-    return static_cast<__mmask16>(0xFFFFu >> (16u - std::min<std::size_t>(left, 16u)));
+    return left >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << left) - 1u);
 }
 
-/// The lanes of the block of sixteen pixels from x that lie before x1.
+/// The lanes of the block of sixteen pixels from x that lie before x1 (none when x1 <= x).
 constexpr __mmask16 LanesUpTo(int x, int x1) {
-    return FirstLanes(static_cast<std::size_t>(x1 - x));
+    const auto left = static_cast<unsigned>(std::clamp(x1 - x, 0, 16));
+    return static_cast<__mmask16>((1u << left) - 1u);
 }
 
 /// CopyCells3Avx2 sixteen pixels at a time: in each box row one permutation across the eighteen
