@@ -8,6 +8,10 @@
 #include <string>
 #include <utility>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace qv {
 namespace {
 
@@ -183,6 +187,45 @@ TEST(SaveSettings, WritesThroughASymbolicLinkAndKeepsThePermissions) {
     EXPECT_TRUE(fs::is_symlink(folder.File("dangling.ini")));
     EXPECT_EQ(LoadSettings(folder.File("kept/new.ini")).sepia_depth, 77);
 }
+
+#ifndef _WIN32
+// Only a link the user made is followed: one that another user planted at the settings file's
+// name (in a folder both may write) is replaced, and the file it names stays as it was.
+TEST(SaveSettings, FollowsNoLinkThatAnotherUserOwns) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs the superuser";
+    }
+    test::TTempFolder folder;
+    const std::string victim = folder.File("victim.ini");
+    const std::string before = "[Mine]\r\nkept=1\r\n";
+    WriteFileAtomically(
+        victim, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
+    const std::string link = folder.File("quorvane.ini");
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+
+    TSettings changed = DefaultSettings();
+    changed.sepia_depth = 33;
+    SaveSettings(link, changed);
+    EXPECT_EQ(ReadText(victim), before);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(LoadSettings(link).sepia_depth, 33);
+}
+
+// The probe creates its file exclusively: a chk.tmp link, even one naming nothing yet, is never
+// written through, and stays.
+TEST(FolderIsWritable, NeverCreatesAFileThroughALink) {
+    namespace fs = std::filesystem;
+    test::TTempFolder folder;
+    fs::create_directory(folder.File("elsewhere"));
+    fs::create_symlink(folder.File("elsewhere/made.tmp"), folder.File("chk.tmp"));
+    EXPECT_TRUE(FolderIsWritable(folder.Path()));
+    EXPECT_TRUE(fs::is_symlink(folder.File("chk.tmp")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.File("elsewhere/made.tmp"))));
+    EXPECT_TRUE(fs::is_empty(folder.File("elsewhere")));
+}
+#endif
 
 // Settings files as users have them (see tests/data/README.md): the values read back, and writing
 // them again gives the same bytes, into a new file and over the hand-edited one.
