@@ -80,7 +80,7 @@ std::string MergeSettings(std::string_view iniText, const TSettings& settings);
 /// Writes all eleven keys into the settings file, keeping the file's other contents. The file is
 /// replaced as a whole through a temporary file, so a failure never leaves it half-written; a
 /// link to it that the user owns is followed. Throws EFileError naming the file when it cannot be
-/// written.
+/// written, and EInvalidOperation, writing nothing, when a text holds a control character.
 void SaveSettings(const std::filesystem::path& iniPath, const TSettings& settings);
 
 /// The start-up probe: whether a new file "chk.tmp" can be created in `folder`. It is created

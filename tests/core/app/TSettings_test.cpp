@@ -1,3 +1,4 @@
+#include "core/app/TIniFile.h"
 #include "core/app/TSettings.h"
 #include "core/base/Exception.h"
 #include "core/base/FileIO.h"
@@ -226,6 +227,46 @@ TEST(FolderIsWritable, NeverCreatesAFileThroughALink) {
     EXPECT_TRUE(fs::is_empty(folder.File("elsewhere")));
 }
 #endif
+
+// A text with a line break would become lines of its own: another key, another section. Every
+// control character is refused, with a message naming the key, and nothing is written.
+TEST(TIniFile, RefusesAValueWithAControlCharacterAndChangesNothing) {
+    const std::string before = "[Hosting]\r\nURL_name=kept\r\n";
+    TIniFile ini = TIniFile::Parse(before);
+    const std::string values[] = {
+        "x\r\n[Effects]\r\nsepia_depth=1",
+        "line\nbreak",
+        "carriage\rreturn",
+        std::string("nul\0cut", 7),
+        "tab\there",
+        "escape\x1b[0m",
+        "delete\x7f",
+    };
+    for (const std::string& value : values) {
+        EXPECT_THROW_MSG(ini.Write("Hosting", "URL_name", value), EInvalidOperation,
+                         "The value of URL_name in [Hosting] holds a control character (such as "
+                         "a line break) and cannot be written to a settings file.");
+        EXPECT_THROW(ini.Write("New", "key", value), EInvalidOperation);
+    }
+    EXPECT_EQ(ini.Text(), before);
+    // Text beyond ASCII and every printable character are written as they are.
+    ini.Write("Hosting", "URL_name", "Bilder & Fotos \xC3\xBC =;[]\"'");
+    EXPECT_EQ(ini.Read("Hosting", "URL_name"), "Bilder & Fotos \xC3\xBC =;[]\"'");
+}
+
+TEST(SaveSettings, ARefusedTextLeavesTheFileAsItWas) {
+    test::TTempFolder folder;
+    const std::string path = folder.File("quorvane.ini");
+    TSettings settings = DefaultSettings();
+    settings.sepia_depth = 44;
+    SaveSettings(path, settings);
+    const std::string before = ReadText(path);
+    settings.URL_name = "Pics\r\n[Effects]\r\nsepia_depth=11";
+    settings.relief_amt = 99;
+    EXPECT_THROW(SaveSettings(path, settings), EInvalidOperation);
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(LoadSettings(path).sepia_depth, 44);
+}
 
 // Settings files as users have them (see tests/data/README.md): the values read back, and writing
 // them again gives the same bytes, into a new file and over the hand-edited one.
