@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -161,7 +162,9 @@ TEST(WriteFileAtomically, AFailureKeepsTheOldFileAndLeavesNoTemporary) {
 // Answers a trapped getrandom() with bytes of 0xA5, as the kernel would answer with its own.
 void AnswerGetrandom(int /*signal*/, siginfo_t* /*info*/, void* context) {
     greg_t* registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
-    auto* buffer = reinterpret_cast<unsigned char*>(registers[REG_RDI]);
+    // The registers hold the call's arguments: the buffer's address and its size.
+    unsigned char* buffer = nullptr;
+    std::memcpy(static_cast<void*>(&buffer), &registers[REG_RDI], sizeof buffer);
     const auto size = static_cast<std::size_t>(registers[REG_RSI]);
     for (std::size_t i = 0; i < size; ++i) {
         buffer[i] = 0xA5;
@@ -209,7 +212,8 @@ TEST(DrawSalt, ComesFromTheKernelsGetrandom) {
                 answer[0] = 2;
             }
         }
-        const bool sent = ::write(channel[1], answer, sizeof answer) == sizeof answer;
+        const bool sent =
+            ::write(channel[1], answer, sizeof answer) == static_cast<ssize_t>(sizeof answer);
         ::_exit(sent ? 0 : 1);
     }
     ::close(channel[1]);
