@@ -7,6 +7,7 @@
 // Medians of several runs; the machine is shared, so compare the ratios of one run.
 #include "core/capture/DrawTranslucent.h"
 #include "core/image/PictureFile.h"
+#include "platform/SystemServices.h"
 #include "platform/UScreenshotFunc.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void Report(const char* name, double ours, double peer) {
 } // namespace
 
 int main() {
+    qv::platform::UseThisSystem();
     const auto grabber = qv::platform::CreateScreenGrabber();
     if (!grabber) {
         std::fprintf(stderr, "bench_capture: no X server (set DISPLAY)\n");

@@ -11,6 +11,7 @@
 #include "core/steg/StegPayload.h"
 #include "core/steg/UStegBits.h"
 #include "core/steg/UStegProcess.h"
+#include "platform/SystemServices.h"
 #include "support/RandomBytes.h"
 
 #include <benchmark/benchmark.h>
@@ -297,6 +298,7 @@ void PrintRatios(const std::map<std::string, double>& seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::platform::UseThisSystem();
     benchmark::RegisterBenchmark("HideInMemory", HideInMemory)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("HideBitByBit", HideBitByBit)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RevealInMemory", RevealInMemory)->Unit(benchmark::kMillisecond);

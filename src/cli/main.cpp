@@ -3,6 +3,7 @@
 #include "CliCommand.h"
 #include "core/base/Exception.h"
 #include "platform/LargePages.h"
+#include "platform/SystemServices.h"
 
 #include <exception>
 #include <iostream>
@@ -27,6 +28,7 @@ void PrintHelp(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::platform::UseThisSystem();
     qv::platform::UseLargePagesForPictures();
     std::vector<std::string> arguments;
     try {

@@ -11,9 +11,11 @@
 namespace qv::platform {
 
 /// Opens a document or folder with the program the desktop associates with it (the shell's
-/// "open"); an executable file is run. The path is passed as one argument, never through a shell,
-/// so no character in it can change what runs. Returns whether a launch was attempted; the result
-/// of the launched program is not examined.
+/// "open"; on Linux always the desktop's opener). A document is never run, whatever its
+/// permissions: a file with the execute bit is opened like any other. Programs are started by
+/// StartProgram. The path is passed as one argument, never through a shell, so no character in it
+/// can change what runs. Returns whether a launch was attempted; the result of the launched
+/// program is not examined.
 bool ShellOpen(const std::filesystem::path& document);
 
 /// Opens a web address (UTF-8 text, as the user typed it) with the desktop's handler for it. An
@@ -22,8 +24,9 @@ bool ShellOpen(const std::filesystem::path& document);
 bool OpenAddress(std::string_view address);
 
 /// Starts a program with an argument vector (no shell), detached from this process. The
-/// arguments are UTF-8 text. An executable target is run; anything else without arguments is
-/// opened as a document. False when the program cannot be started (missing file, not executable).
+/// arguments are UTF-8 text. Only a program is started, never a document through its
+/// association: false when `program` is missing or not a program (not executable on Linux, no
+/// executable image on Windows) or cannot be started.
 bool StartProgram(const std::filesystem::path& program,
                   const std::vector<std::string>& arguments = {});
 

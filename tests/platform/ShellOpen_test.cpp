@@ -36,6 +36,17 @@ TEST_F(ShellOpenTest, ADocumentReachesTheOpenerAsItsOwnBytes) {
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"xdg-open", Document().native()}));
 }
 
+// A document with the execute bit (a file from FAT media, or one written over an executable file
+// of its name) goes to the opener like any other: opening never runs it.
+TEST_F(ShellOpenTest, AnExecutableDocumentIsOpenedNotRun) {
+    Opener("xdg-open");
+    const fs::path document = Place() / "decrypted_maybe.txt";
+    PlaceRecorder(document);
+    fs::permissions(document, fs::perms::owner_all);
+    ASSERT_TRUE(ShellOpen(document));
+    EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{"xdg-open", document.native()}));
+}
+
 TEST_F(ShellOpenTest, AnAddressIsTextAndNeverReadAsAnOption) {
     Opener("xdg-open");
     ASSERT_TRUE(OpenAddress("-https://example.org/é"));

@@ -1,5 +1,7 @@
 #include "core/app/TIniFile.h"
 
+#include "core/base/Exception.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -91,6 +93,13 @@ std::optional<std::string> TIniFile::Read(std::string_view section, std::string_
 }
 
 void TIniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+    if (std::any_of(value.begin(), value.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+        throw EInvalidOperation("The value of " + std::string(key) + " in [" +
+                                std::string(section) +
+                                "] holds a control character (such as a line break) and cannot be "
+                                "written to a settings file.");
+    }
     std::string text(key);
     text.append("=").append(value);
     TLine line{std::move(text), std::string(key), false, true};

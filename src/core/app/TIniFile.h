@@ -21,7 +21,10 @@ public:
                                                   std::size_t maxLength = 2047) const;
 
     /// Sets a key, creating the section (at the end) and the key (after the section's last key)
-    /// when missing. Other sections, keys and comments stay as they were.
+    /// when missing. Other sections, keys and comments stay as they were. A value holding a
+    /// control character (a line break, tab, NUL, any code below 32, or 127) is refused with
+    /// EInvalidOperation naming the key, and nothing changes: a line break would start a line of
+    /// its own, so a value from outside could add keys or sections.
     void Write(std::string_view section, std::string_view key, std::string_view value);
 
     /// The whole file as text with CR LF line ends.

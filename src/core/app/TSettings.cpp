@@ -5,8 +5,7 @@
 #include "core/base/FileIO.h"
 #include "core/base/StrToInt.h"
 
-#include <fstream>
-#include <random>
+#include <array>
 #include <system_error>
 
 namespace qv {
@@ -128,31 +127,35 @@ void SaveSettings(const std::filesystem::path& iniPath, const TSettings& setting
         existing.assign(bytes.begin(), bytes.end());
     }
     const std::string text = MergeSettings(existing, settings);
+    // Users keep the settings file elsewhere through a link of their own: it stays a link.
     WriteFileAtomically(iniPath,
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                        TLinkRule::FollowOwn);
 }
 
 bool FolderIsWritable(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    // chk.tmp first; one already there (left by a crash) is not ours to delete, so the probe
-    // takes a name of its own instead, and a stale file no longer blocks the settings.
-    std::random_device device;
+    // chk.tmp first; one already there (left by a crash, or a link) is not ours to touch, so the
+    // probe takes a name of its own instead, and a stale file no longer blocks the settings.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const fs::path probe = folder / (attempt == 0 ? std::string("chk.tmp")
-                                                      : "chk-" + std::to_string(device()) + ".tmp");
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(probe, ec))) {
-            continue;
-        }
-        {
-            // Appending never truncates what another process might have created meanwhile.
-            std::ofstream file(probe, std::ios::binary | std::ios::app);
-            if (!file) {
-                return false;
+        std::string name = "chk.tmp";
+        if (attempt > 0) {
+            std::array<std::uint8_t, 4> suffix{};
+            SystemServices().RandomBytes(suffix);
+            name = "chk-";
+            for (const std::uint8_t byte : suffix) {
+                name += "0123456789abcdef"[byte >> 4];
+                name += "0123456789abcdef"[byte & 15];
             }
+            name += ".tmp";
         }
-        fs::remove(probe, ec);
-        return true;
+        switch (SystemServices().ProbeNewFile(folder / name)) {
+        case TNewFile::Created:
+            return true;
+        case TNewFile::Refused:
+            return false;
+        case TNewFile::Exists:
+            break;
+        }
     }
     return false;
 }

@@ -78,13 +78,15 @@ TSettings LoadSettings(const std::filesystem::path& iniPath);
 std::string MergeSettings(std::string_view iniText, const TSettings& settings);
 
 /// Writes all eleven keys into the settings file, keeping the file's other contents. The file is
-/// replaced as a whole through a temporary file, so a failure never leaves it half-written.
-/// Throws EFileError naming the file when it cannot be written.
+/// replaced as a whole through a temporary file, so a failure never leaves it half-written; a
+/// link to it that the user owns is followed. Throws EFileError naming the file when it cannot be
+/// written, and EInvalidOperation, writing nothing, when a text holds a control character.
 void SaveSettings(const std::filesystem::path& iniPath, const TSettings& settings);
 
-/// The start-up probe: whether a new file "chk.tmp" can be created in `folder`. A chk.tmp that
-/// already exists is left alone and the probe uses a name of its own instead; only a probe file
-/// this call created is removed.
+/// The start-up probe: whether a new file "chk.tmp" can be created in `folder`. It is created
+/// exclusively and never through a link; a chk.tmp that already exists (a link included) is left
+/// alone and the probe uses a name of its own instead; only a probe file this call created is
+/// removed.
 bool FolderIsWritable(const std::filesystem::path& folder);
 
 } // namespace qv

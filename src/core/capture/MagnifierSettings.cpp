@@ -39,7 +39,8 @@ bool WriteScreenCastToken(const std::filesystem::path& file, const std::string& 
         ini.Write(kSection, kKey, token);
         const std::string text = ini.Text();
         WriteFileAtomically(
-            file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+            TLinkRule::FollowOwn);
         return true;
     } catch (const Exception&) {
         return false;

@@ -2,11 +2,11 @@
 
 #include "core/base/Exception.h"
 #include "core/base/SecureWipe.h"
+#include "core/base/SystemServices.h"
 #include "core/cipher/TDCP_sha256.h"
 #include "core/cipher/TDCP_twofish.h"
 
 #include <algorithm>
-#include <random>
 
 namespace qv {
 
@@ -65,19 +65,11 @@ std::u16string PrivateKeyOf(std::u16string_view publicKey) {
 }
 
 TSalt DrawSalt() {
-    // libstdc++ on Linux reads getrandom() (or /dev/urandom), the MSVC library
-    // rand_s, which is RtlGenRandom, and libc++ arc4random or getentropy: the
-    // system's cryptographic source in each case, unlike the clock-seeded general
-    // generator.
+    // The kernel's source through the platform layer: a library generator may take its bytes
+    // from the processor's instruction alone.
     TSalt salt{};
     try {
-        std::random_device source;
-        for (std::size_t i = 0; i < salt.size(); i += 4) {
-            const unsigned int word = source();
-            for (std::size_t j = 0; j < 4; ++j) {
-                salt[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
-            }
-        }
+        SystemServices().RandomBytes(salt);
     } catch (const std::exception& error) {
         throw Exception(std::string("The system's random source cannot be read: ") + error.what());
     }

@@ -37,8 +37,8 @@ inline constexpr std::size_t MinimumKeyLength = 6;
 /// characters.
 [[nodiscard]] std::u16string PrivateKeyOf(std::u16string_view publicKey);
 
-/// Eight bytes from the operating system's cryptographic random source. Throws
-/// Exception when the source cannot be read.
+/// Eight bytes from the kernel's cryptographic random source (the installed
+/// system services). Throws Exception when the source cannot be read.
 [[nodiscard]] TSalt DrawSalt();
 
 /// The payload of `file` under the key text `keyText` (the private key) and

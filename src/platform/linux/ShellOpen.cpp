@@ -118,9 +118,8 @@ bool ShellOpen(const std::filesystem::path& document) {
     if (path.empty()) {
         return false;
     }
-    if (IsExecutableFile(path)) {
-        return SpawnDetached({path.native()}, false);
-    }
+    // Never run, even with the execute bit: files from FAT or NTFS media and files written over
+    // an executable one carry it, and opening a document must not start it.
     return SpawnDetached({"xdg-open", path.native()}, true);
 }
 

@@ -96,11 +96,9 @@ bool OpenAddress(std::string_view address) {
 
 bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
     const std::wstring& path = program.native();
+    // A program only: opening anything else through its association is ShellOpen's work.
     if (!IsProgramFile(path)) {
-        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES || !arguments.empty()) {
-            return false;
-        }
-        return ShellVerb(L"open", path, nullptr);
+        return false;
     }
     std::wstring commandLine = QuoteProgram(path);
     for (const std::string& argument : arguments) {

@@ -1,4 +1,5 @@
 // Program entry of peerglass, the magnifier: the single-instance guard first, then its window.
+#include "platform/SystemServices.h"
 #include "platform/UCheckPrevious.h"
 #include "ui/common/ProgramEntry.h"
 #include "ui/magnifier/uZoom.h"
@@ -20,6 +21,7 @@ const QString ApplicationName = QStringLiteral("Lookwell");
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::platform::UseThisSystem();
     try {
         // A second start from the same path brings the running magnifier forward and ends.
         if (qv::platform::CheckPreviousInstanceAnsi(0, 1)) {

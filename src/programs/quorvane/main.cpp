@@ -3,6 +3,7 @@
 // Ctrl+Print Screen does, in the running instance when there is one, so that a desktop shortcut
 // can stand in for the hotkeys where the program cannot grab keys (Wayland).
 #include "platform/LargePages.h"
+#include "platform/SystemServices.h"
 #include "platform/UCheckPrevious.h"
 #include "platform/UserFolders.h"
 #include "ui/app/TForm1.h"
@@ -48,6 +49,7 @@ void SetUpApplication() {
 } // namespace
 
 int main(int argc, char** argv) {
+    qv::platform::UseThisSystem();
     int captureMode = -1;
     if (argc > 1) {
         const std::string request = argc == 3 && std::string_view(argv[1]) == "--capture"

@@ -62,11 +62,12 @@ public:
     virtual std::optional<QImage> ClipboardImage() = 0;
     /// Puts a picture on the clipboard; false when the clipboard cannot be opened.
     virtual bool SetClipboardImage(const QImage& image) = 0;
-    /// The shell's "open" of a document, folder or program; fire-and-forget.
+    /// The shell's "open" of a document or folder, which is never run; fire-and-forget.
     virtual void ShellOpen(const std::filesystem::path& document) = 0;
     /// Opens a web address with the desktop's handler for it; fire-and-forget.
     virtual void OpenAddress(const QString& address) = 0;
-    /// Starts a program with text arguments (no shell); fire-and-forget.
+    /// Starts a program with text arguments (no shell); nothing that is not a program;
+    /// fire-and-forget.
     virtual void StartProgram(const std::filesystem::path& program,
                               const QStringList& arguments) = 0;
     virtual void OpenFolderAndSelect(const std::filesystem::path& file) = 0;

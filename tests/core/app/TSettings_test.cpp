@@ -1,3 +1,4 @@
+#include "core/app/TIniFile.h"
 #include "core/app/TSettings.h"
 #include "core/base/Exception.h"
 #include "core/base/FileIO.h"
@@ -7,6 +8,10 @@
 #include <map>
 #include <string>
 #include <utility>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace qv {
 namespace {
@@ -182,6 +187,85 @@ TEST(SaveSettings, WritesThroughASymbolicLinkAndKeepsThePermissions) {
     SaveSettings(folder.File("dangling.ini"), changed);
     EXPECT_TRUE(fs::is_symlink(folder.File("dangling.ini")));
     EXPECT_EQ(LoadSettings(folder.File("kept/new.ini")).sepia_depth, 77);
+}
+
+#ifndef _WIN32
+// Only a link the user made is followed: one that another user planted at the settings file's
+// name (in a folder both may write) is replaced, and the file it names stays as it was.
+TEST(SaveSettings, FollowsNoLinkThatAnotherUserOwns) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs the superuser";
+    }
+    test::TTempFolder folder;
+    const std::string victim = folder.File("victim.ini");
+    const std::string before = "[Mine]\r\nkept=1\r\n";
+    WriteFileAtomically(
+        victim, std::span(reinterpret_cast<const std::uint8_t*>(before.data()), before.size()));
+    const std::string link = folder.File("quorvane.ini");
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+
+    TSettings changed = DefaultSettings();
+    changed.sepia_depth = 33;
+    SaveSettings(link, changed);
+    EXPECT_EQ(ReadText(victim), before);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(LoadSettings(link).sepia_depth, 33);
+}
+
+// The probe creates its file exclusively: a chk.tmp link, even one naming nothing yet, is never
+// written through, and stays.
+TEST(FolderIsWritable, NeverCreatesAFileThroughALink) {
+    namespace fs = std::filesystem;
+    test::TTempFolder folder;
+    fs::create_directory(folder.File("elsewhere"));
+    fs::create_symlink(folder.File("elsewhere/made.tmp"), folder.File("chk.tmp"));
+    EXPECT_TRUE(FolderIsWritable(folder.Path()));
+    EXPECT_TRUE(fs::is_symlink(folder.File("chk.tmp")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.File("elsewhere/made.tmp"))));
+    EXPECT_TRUE(fs::is_empty(folder.File("elsewhere")));
+}
+#endif
+
+// A text with a line break would become lines of its own: another key, another section. Every
+// control character is refused, with a message naming the key, and nothing is written.
+TEST(TIniFile, RefusesAValueWithAControlCharacterAndChangesNothing) {
+    const std::string before = "[Hosting]\r\nURL_name=kept\r\n";
+    TIniFile ini = TIniFile::Parse(before);
+    const std::string values[] = {
+        "x\r\n[Effects]\r\nsepia_depth=1",
+        "line\nbreak",
+        "carriage\rreturn",
+        std::string("nul\0cut", 7),
+        "tab\there",
+        "escape\x1b[0m",
+        "delete\x7f",
+    };
+    for (const std::string& value : values) {
+        EXPECT_THROW_MSG(ini.Write("Hosting", "URL_name", value), EInvalidOperation,
+                         "The value of URL_name in [Hosting] holds a control character (such as "
+                         "a line break) and cannot be written to a settings file.");
+        EXPECT_THROW(ini.Write("New", "key", value), EInvalidOperation);
+    }
+    EXPECT_EQ(ini.Text(), before);
+    // Text beyond ASCII and every printable character are written as they are.
+    ini.Write("Hosting", "URL_name", "Bilder & Fotos \xC3\xBC =;[]\"'");
+    EXPECT_EQ(ini.Read("Hosting", "URL_name"), "Bilder & Fotos \xC3\xBC =;[]\"'");
+}
+
+TEST(SaveSettings, ARefusedTextLeavesTheFileAsItWas) {
+    test::TTempFolder folder;
+    const std::string path = folder.File("quorvane.ini");
+    TSettings settings = DefaultSettings();
+    settings.sepia_depth = 44;
+    SaveSettings(path, settings);
+    const std::string before = ReadText(path);
+    settings.URL_name = "Pics\r\n[Effects]\r\nsepia_depth=11";
+    settings.relief_amt = 99;
+    EXPECT_THROW(SaveSettings(path, settings), EInvalidOperation);
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(LoadSettings(path).sepia_depth, 44);
 }
 
 // Settings files as users have them (see tests/data/README.md): the values read back, and writing

@@ -31,6 +31,17 @@ TEST(MagnifierSettings, TokenIsKeptBesideWhateverElseTheFileHolds) {
               "; kept\r\n[Window]\r\nLeft=12\r\n[ScreenCast]\r\nRestoreToken=second\r\n");
 }
 
+// The token comes from the desktop: one with a line break could add keys of its own.
+TEST(MagnifierSettings, ATokenWithALineBreakIsNotStored) {
+    const test::TTempFolder folder;
+    const std::string file = folder.File("peerglass.ini");
+    ASSERT_TRUE(WriteScreenCastToken(file, "good"));
+    const std::string before = Contents(file);
+    EXPECT_FALSE(WriteScreenCastToken(file, "bad\r\n[Window]\r\nLeft=-99999"));
+    EXPECT_EQ(Contents(file), before);
+    EXPECT_EQ(ReadScreenCastToken(file), "good");
+}
+
 TEST(MagnifierSettings, AnUnwritablePlaceIsAFalseNotAnError) {
     const test::TTempFolder folder;
     const std::string file = folder.File("missing-folder/peerglass.ini");

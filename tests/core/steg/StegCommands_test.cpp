@@ -174,6 +174,35 @@ TEST_F(StegCommands, DecodeFailuresAreProcessingErrorsAndKeepTheEarlierResult) {
     }
 }
 
+#ifndef _WIN32
+// The window opens Decode's result as a document. An earlier executable "decrypted_maybe.txt"
+// (planted beside the bitmap, or any file from FAT media) must not make the result runnable, and
+// a link planted at that name must not redirect it; Encode's working files likewise.
+TEST_F(StegCommands, ResultsAreNeverExecutableAndNeverWrittenThroughALink) {
+    Write("notes.txt", secret);
+    fs::create_directory(Path("elsewhere"));
+    const std::vector<std::uint8_t> victim{'v'};
+    Write("elsewhere/victim", victim);
+    fs::create_symlink(Path("elsewhere/victim"), Path(SourceImageName));
+    ASSERT_TRUE(Encode(file, RandomBitmap(20, 20, pf24bit, 6), PublicKey, 1).Succeeded());
+    EXPECT_EQ(Read("elsewhere/victim"), victim);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path(SourceImageName))));
+
+    Write(DecryptedName, {'#', '!'});
+    fs::permissions(Path(DecryptedName), fs::perms(0755));
+    ASSERT_TRUE(DecodeFile(Path(EncryptedImageName), PrivateKeyOf(PublicKey)).Succeeded());
+    EXPECT_EQ(fs::status(Path(DecryptedName)).permissions(), fs::perms(0644));
+    EXPECT_EQ(Read(DecryptedName), secret);
+
+    fs::remove(Path(DecryptedName));
+    fs::create_symlink(Path("elsewhere/victim"), Path(DecryptedName));
+    ASSERT_TRUE(DecodeFile(Path(EncryptedImageName), PrivateKeyOf(PublicKey)).Succeeded());
+    EXPECT_EQ(Read("elsewhere/victim"), victim);
+    EXPECT_FALSE(fs::is_symlink(Path(DecryptedName)));
+    EXPECT_EQ(Read(DecryptedName), secret);
+}
+#endif
+
 TEST_F(StegCommands, DecodeWorksOnTheBitmapItIsGivenWithoutReadingTheFileAgain) {
     Write("notes.txt", secret);
     ASSERT_TRUE(Encode(file, RandomBitmap(30, 30, pf24bit, 16), PublicKey, 2).Succeeded());
