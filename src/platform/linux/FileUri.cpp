@@ -33,7 +33,13 @@ std::string LocalPathOfUri(const std::string& uri) {
     for (std::size_t i = scheme.size(); i < uri.size(); ++i) {
         if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
             HexDigit(uri[i + 2]) >= 0) {
-            path += static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
+            const char byte = static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
+            // A decoded NUL would end the path early and a decoded "/" would split a segment into
+            // folders the address does not show: no local file is named that way.
+            if (byte == '\0' || byte == '/') {
+                return {};
+            }
+            path += byte;
             i += 2;
         } else {
             path += uri[i];
