@@ -47,16 +47,16 @@ TEST(CopyFrame, RowsComeTopToBottomWhateverTheLayout) {
         std::vector<std::uint8_t> Expected; // the slot of each row, top to bottom
     };
     const std::int32_t padded = kRow + 4;
+    // clang-format off
     const TCase cases[] = {
-        {"padded rows", 4, padded, {0, 1, padded, 0}, {0, 1, 2, 3}},
-        {"stride 0 means packed rows", 4, kRowBytes, {0, 1, 0, 0}, {0, 1, 2, 3}},
-        {"from an offset", 6, kRowBytes, {2 * kRowBytes, 1, kRowBytes, 0}, {2, 3, 4, 5}},
-        {"bottom-up", 4, padded, {3 * padded, 1, -padded, 0}, {3, 2, 1, 0}},
-        {"every other slot, bottom-up", 8, kRowBytes, {7 * kRowBytes, 1, -2 * kRow, 0},
-         {7, 5, 3, 1}},
-        {"an offset beyond the buffer wraps", 5, kRowBytes, {6 * kRowBytes, 1, kRowBytes, 0},
-         {1, 2, 3, 4}},
+        {"padded rows",               4, padded,    {0,             1, padded,    0}, {0, 1, 2, 3}},
+        {"stride 0: packed rows",     4, kRowBytes, {0,             1, 0,         0}, {0, 1, 2, 3}},
+        {"from an offset",            6, kRowBytes, {2 * kRowBytes, 1, kRow,      0}, {2, 3, 4, 5}},
+        {"bottom-up",                 4, padded,    {3 * padded,    1, -padded,   0}, {3, 2, 1, 0}},
+        {"every other row, upwards",  8, kRowBytes, {7 * kRowBytes, 1, -2 * kRow, 0}, {7, 5, 3, 1}},
+        {"an offset past the end",    5, kRowBytes, {6 * kRowBytes, 1, kRow,      0}, {1, 2, 3, 4}},
     };
+    // clang-format on
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::vector<std::uint8_t> memory = Slots(c.Slots, c.Pitch);
@@ -76,24 +76,26 @@ TEST(CopyFrame, DescriptionsOutsideTheBufferOrWithoutDataAreRefused) {
         std::uint32_t Width;
         std::uint32_t Height;
     };
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    constexpr std::uint32_t tallest = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::int32_t corrupt = kChunkCorrupted;
+    // clang-format off
     const TCase cases[] = {
-        {"no data", {0, 0, row, 0}, kWidth, kHeight},
-        {"marked corrupted", {0, 1, row, kChunkCorrupted}, kWidth, kHeight},
-        {"a stride shorter than a row", {0, 1, row - 1, 0}, kWidth, kHeight},
-        {"a negative stride shorter than a row", {3 * kRowBytes, 1, -(row - 1), 0}, kWidth,
-         kHeight},
-        {"the last row past the end", {4, 1, row, 0}, kWidth, kHeight},
-        {"a row wider than the buffer", {0, 1, 0, 0}, size, 1},
-        {"bottom-up from too low an offset", {2 * kRowBytes, 1, -row, 0}, kWidth, kHeight},
-        {"more rows than the buffer holds", {0, 1, row, 0}, kWidth, kHeight + 1},
-        {"a stride whose product would overflow",
-         {0, 1, std::numeric_limits<std::int32_t>::max(), 0}, 1,
-         std::numeric_limits<std::uint32_t>::max()},
-        {"a negative stride whose product would overflow",
-         {size - 4, 1, std::numeric_limits<std::int32_t>::min(), 0}, 1, 3},
-        {"no width", {0, 1, row, 0}, 0, kHeight},
-        {"no height", {0, 1, row, 0}, kWidth, 0},
+        {"no data",                          {0,             0, row,     0},       kWidth, kHeight},
+        {"marked corrupted",                 {0,             1, row,     corrupt}, kWidth, kHeight},
+        {"a stride shorter than a row",      {0,             1, row - 1, 0},       kWidth, kHeight},
+        {"a negative one as short",          {3 * kRowBytes, 1, 1 - row, 0},       kWidth, kHeight},
+        {"the last row past the end",        {4,             1, row,     0},       kWidth, kHeight},
+        {"a row wider than the buffer",      {0,             1, 0,       0},       size,   1},
+        {"bottom-up from too low an offset", {2 * kRowBytes, 1, -row,    0},       kWidth, kHeight},
+        {"more rows than the buffer holds",  {0,             1, row,     0},       kWidth, 5},
+        {"a product that would overflow",    {0,             1, most,    0},       1,      tallest},
+        {"a negative one that would, too",   {size - 4,      1, least,   0},       1,      3},
+        {"no width",                         {0,             1, row,     0},       0,      kHeight},
+        {"no height",                        {0,             1, row,     0},       kWidth, 0},
     };
+    // clang-format on
     const std::vector<std::uint8_t> memory = Slots(4, kRowBytes);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -101,7 +101,6 @@ TEST(CheckPreviousInstance, RequestsOfLaterStartsArriveInOrder) {
     ReleaseInstance();
 }
 
-
 namespace fs = std::filesystem;
 
 /// Points XDG_RUNTIME_DIR at `folder` while it lives.

@@ -132,7 +132,10 @@ TEST(MagnifierCast, BottomUpFramesAreReadAndAnInvalidCursorForgetsThePointer) {
     // The pointer left the monitor: its last position is no longer where it is.
     cast.HidePointer(true);
     const bool forgotten = QTest::qWaitFor(
-        [&] { return grabber->Grab({0, 0, 24, 16}, block) && !grabber->Pointer(); }, kWaitMs);
+        [&] {
+            return grabber->Grab({0, 0, 24, 16}, block) && !grabber->Pointer();
+        },
+        kWaitMs);
     EXPECT_TRUE(forgotten);
 }
 

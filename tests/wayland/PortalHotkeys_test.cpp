@@ -167,8 +167,8 @@ TEST(PortalHotkeys, PressesForgedByAnotherPeerAreIgnored) {
     ASSERT_EQ(hotkeys->Problem(), "");
 
     // The forged press is on its way before the portal's own.
-    forger.Forge(portal.Caller(), "/org/freedesktop/portal/desktop", "org.freedesktop.portal.GlobalShortcuts",
-                 "Activated", [](sd_bus_message* signal) {
+    forger.Forge(portal.Caller(), "/org/freedesktop/portal/desktop",
+                 "org.freedesktop.portal.GlobalShortcuts", "Activated", [](sd_bus_message* signal) {
                      sd_bus_message_append(signal, "osta{sv}", kSession, "Hotkey1",
                                            std::uint64_t{1}, 0);
                  });

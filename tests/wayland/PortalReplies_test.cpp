@@ -119,9 +119,9 @@ TEST(PortalReplies, AnAnswerForgedByAnotherPeerIsIgnoredAndDeletesNothing) {
     TFakeScreenshotPortal portal([&](sd_bus_message* call, const std::string& path) {
         forger->Forge(sd_bus_message_get_sender(call), path, "org.freedesktop.portal.Request",
                       "Response", [&](sd_bus_message* signal) {
-                          sd_bus_message_append(signal, "ua{sv}", std::uint32_t{0}, 1, "uri", "s",
-                                                platform::FileUri(folder.File("holiday.png"))
-                                                    .c_str());
+                          sd_bus_message_append(
+                              signal, "ua{sv}", std::uint32_t{0}, 1, "uri", "s",
+                              platform::FileUri(folder.File("holiday.png")).c_str());
                       });
     });
     forger = std::make_unique<TForgingPeer>(portal.Bus());
@@ -161,7 +161,11 @@ TEST(PortalReplies, TheShotIsRemovedOnlyOnceLoadedAndOnlyFromTheTemporaryFolder)
     fs::create_directory(folder.File("pictures"));
     const TBitmap picture = RandomBitmap(5, 4, pf24bit, 4);
     SavePictureFile(picture, folder.File("pictures/target.png"), TPictureFormat::Png);
-    enum class TMake { Picture, Text, LinkToPicture };
+    enum class TMake {
+        Picture,
+        Text,
+        LinkToPicture
+    };
     struct TCase {
         const char* Name;
         const char* File; // what the address names, in the temporary folder

@@ -153,8 +153,8 @@ TPortalAnswer TDesktopPortal::Owner(std::string& owner) {
     const auto askOwner = [this, &owner](TError& error) {
         TMessage reply;
         int r = sd_bus_call_method(fBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                   "org.freedesktop.DBus", "GetNameOwner", &error.Data,
-                                   &reply.Data, "s", kPortalService);
+                                   "org.freedesktop.DBus", "GetNameOwner", &error.Data, &reply.Data,
+                                   "s", kPortalService);
         const char* name = nullptr;
         if (r >= 0) {
             r = sd_bus_message_read(reply.Data, "s", &name);

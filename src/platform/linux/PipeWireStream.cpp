@@ -182,8 +182,7 @@ void TPipeWireStream::TState::ChangeFormat(const spa_pod& param) {
         spa_format_video_raw_parse(&param, &Format) < 0) {
         return;
     }
-    Swapped =
-        Format.format == SPA_VIDEO_FORMAT_RGBx || Format.format == SPA_VIDEO_FORMAT_RGBA;
+    Swapped = Format.format == SPA_VIDEO_FORMAT_RGBx || Format.format == SPA_VIDEO_FORMAT_RGBA;
     TParams params;
     params.Add(BuildBuffers);
     params.Add([](spa_pod_builder& b) {

@@ -125,8 +125,7 @@ std::optional<TScreenCast> OpenScreenCast(TDesktopPortal& portal, const std::str
         [](sd_bus_message* m) {
             return sd_bus_message_append(m, "{sv}", "session_handle_token", "s", "peerglass");
         },
-        [&cast](sd_bus_message* m) { return ReadSessionResults(m, cast.Session); },
-        kQuickAnswer);
+        [&cast](sd_bus_message* m) { return ReadSessionResults(m, cast.Session); }, kQuickAnswer);
     if (!answer.Ok() || cast.Session.empty()) {
         problem = Explain(answer, "CreateSession");
         return std::nullopt;
@@ -159,9 +158,7 @@ std::optional<TScreenCast> OpenScreenCast(TDesktopPortal& portal, const std::str
                 const int r = inSession(m);
                 return r < 0 ? r : sd_bus_message_append(m, "s", "");
             },
-            {},
-            [&](sd_bus_message* m) { return ReadStartResults(m, cast, found); },
-            kUserAnswer);
+            {}, [&](sd_bus_message* m) { return ReadStartResults(m, cast, found); }, kUserAnswer);
     }
     if (answer.Ok() && !found) {
         answer = {TPortalAnswer::TKind::Failed, "no stream"};

@@ -70,8 +70,7 @@ std::optional<TBitmap> Screenshot(TDesktopPortal& portal, bool interactive,
         [interactive](sd_bus_message* m) {
             return sd_bus_message_append(m, "{sv}", "interactive", "b", interactive ? 1 : 0);
         },
-        [&uri](sd_bus_message* m) { return ReadScreenshotResults(m, uri); },
-        deadline);
+        [&uri](sd_bus_message* m) { return ReadScreenshotResults(m, uri); }, deadline);
     if (!answer.Ok()) {
         problem = Explain(answer, interactive);
         return std::nullopt;

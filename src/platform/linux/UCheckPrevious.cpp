@@ -85,8 +85,8 @@ bool FitsSocketAddress(const std::string& path) {
 // The folder must be ours and private, or another user could answer in our place.
 bool PrivateFolder(const std::string& folder) {
     struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == getuid() && (info.st_mode & 077) == 0;
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 077) == 0;
 }
 
 std::string RuntimeFolder() {
@@ -188,8 +188,8 @@ std::string SocketPathFor(const std::string& key) {
 bool SameUser(int client) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           size == sizeof peer && peer.uid == getuid();
+    return getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == getuid();
 }
 
 /// Takes every start that has connected into the waiting list.
