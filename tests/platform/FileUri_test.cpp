@@ -28,12 +28,14 @@ TEST(FileUri, OnlyThisMachinesFileAddressesArePaths) {
     }
 }
 
-TEST(FileUri, EscapedNulAndSlashAreRefused) {
-    // Decoded, they would name "/tmp/victim" or "/tmp/a/../victim" instead of what is shown.
+TEST(FileUri, NulsAndEscapedSlashesAreRefused) {
+    using namespace std::string_literals;
+    // Read as a path, they would name "/tmp/victim" or "/tmp/a/../victim" instead of what is shown.
     for (const char* uri : {"file:///tmp/victim%00.png", "file:///tmp/victim%00", "file:///%00",
                             "file:///tmp/a%2F..%2Fvictim", "file:///tmp/a%2f..%2fvictim"}) {
         EXPECT_EQ(LocalPathOfUri(uri), "") << uri;
     }
+    EXPECT_EQ(LocalPathOfUri("file:///tmp/victim\0.png"s), "");
 }
 
 } // namespace
