@@ -369,11 +369,13 @@ TEST_F(StegCommandsTest, EncodeAndDecodeShowTheWaitCursorAndACancellableProgress
 
 TEST_F(StegCommandsTest, ThePrivateKeyButtonShowsAndCopiesTheKeyThatDecodes) {
     QString shown;
+    QString copied;
     bool readOnly = false;
     const auto scope = Services.Drive<TPrivateKeyDialog>([&](TPrivateKeyDialog& dialog) {
         shown = dialog.EditPrivate->text();
         readOnly = dialog.EditPrivate->isReadOnly();
         dialog.ButtonCopy->click();
+        copied = QGuiApplication::clipboard()->text();
     });
     Form->EditEncode->setText(PublicKey);
     Form->ButtonShowPrivate->click();
@@ -381,7 +383,78 @@ TEST_F(StegCommandsTest, ThePrivateKeyButtonShowsAndCopiesTheKeyThatDecodes) {
     EXPECT_TRUE(Services.Messages.empty());
     EXPECT_EQ(shown, PrivateKeyFor(PublicKey));
     EXPECT_TRUE(readOnly);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
+    EXPECT_EQ(copied, shown);
+    EXPECT_EQ(Form->EditEncode->text(), PublicKey) << "Encode comes next, with the same key";
+}
+
+TEST_F(StegCommandsTest, TheCopiedPrivateKeyLeavesTheClipboardWithTheDialog) {
+    const QString privateKey = PrivateKeyFor(PublicKey);
+    struct TCase {
+        const char* Name;
+        bool CopyElseAfterwards; // another program's copy replaces the key before the close
+        bool CloseButton;        // closed with its button, or by the window that owns it
+        QString Left;
+    };
+    const TCase cases[] = {
+        {"closed with its button", false, true, QString()},
+        {"closed by its owner", false, false, QString()},
+        {"something else copied since", true, true, QStringLiteral("shopping list")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QGuiApplication::clipboard()->clear();
+        QString duringDialog;
+        const auto scope = Services.Drive<TPrivateKeyDialog>([&](TPrivateKeyDialog& dialog) {
+            dialog.ButtonCopy->click();
+            duringDialog = QGuiApplication::clipboard()->text();
+            if (c.CopyElseAfterwards) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("shopping list"));
+            }
+            if (c.CloseButton) {
+                dialog.ButtonClose->click();
+            }
+        });
+        Form->EditEncode->setText(PublicKey);
+        Form->ButtonShowPrivate->click();
+        EXPECT_EQ(duringDialog, privateKey);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.Left);
+    }
+}
+
+TEST_F(StegCommandsTest, KeyFieldsAreEmptiedWhenTheCommandEnds) {
+    const TBitmap cover = test::RandomBitmap(64, 48, pf24bit, 5);
+    Form->InstallNewImage(cover);
+    WriteSecret("secret.txt", 100);
+    struct TCase {
+        const char* Name;
+        TColorOnFocusEdit* TForm1::*Edit;
+        QPushButton* TForm1::*Button;
+        QString Key;
+        std::string File; // answered in the file dialog; "" cancels it
+    };
+    const TCase cases[] = {
+        {"Encode done", &TForm1::EditEncode, &TForm1::ButtonEncode, PublicKey, "secret.txt"},
+        {"Encode cancelled", &TForm1::EditEncode, &TForm1::ButtonEncode, PublicKey, ""},
+        {"Encode with too short a key", &TForm1::EditEncode, &TForm1::ButtonEncode, "short", ""},
+        {"Decode done", &TForm1::EditDecode, &TForm1::ButtonDecode, PrivateKeyFor(PublicKey),
+         "encrypted_image.bmp"},
+        {"Decode of a file without hidden data", &TForm1::EditDecode, &TForm1::ButtonDecode,
+         PrivateKeyFor(PublicKey), "secret.txt"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TColorOnFocusEdit& field = *(Form.get()->*c.Edit);
+        // Typed, so that the field has an undo history that could bring the key back.
+        QTest::keyClicks(&field, c.Key);
+        ASSERT_EQ(field.text(), c.Key);
+        if (!c.File.empty()) {
+            Services.OpenAnswers.push_back(Folder.File(c.File));
+        }
+        (Form.get()->*c.Button)->click();
+        EXPECT_EQ(field.text(), QString());
+        EXPECT_FALSE(field.isUndoAvailable());
+    }
+    EXPECT_TRUE(Exists("decrypted_maybe.txt")) << "the successful runs did run";
 }
 
 } // namespace

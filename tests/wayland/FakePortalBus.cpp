@@ -73,6 +73,45 @@ std::string TFakePortalBus::HandleToken(sd_bus_message* call, std::string fallba
     return token;
 }
 
+TForgingPeer::TForgingPeer(const TFakePortalBus& portal) {
+    sd_bus_new(&fBus);
+    sd_bus_set_address(fBus, portal.Address().c_str());
+    sd_bus_set_bus_client(fBus, 1);
+    if (sd_bus_start(fBus) < 0) {
+        sd_bus_unref(fBus);
+        throw std::runtime_error("the forging peer cannot join the bus");
+    }
+}
+
+TForgingPeer::~TForgingPeer() {
+    sd_bus_flush_close_unref(fBus);
+}
+
+void TForgingPeer::Forge(const std::string& destination, const std::string& path,
+                         const char* interface, const char* member,
+                         const std::function<void(sd_bus_message*)>& append) {
+    for (const char* to : {static_cast<const char*>(nullptr), destination.c_str()}) {
+        sd_bus_message* signal = nullptr;
+        if (sd_bus_message_new_signal(fBus, &signal, path.c_str(), interface, member) < 0) {
+            throw std::runtime_error("cannot forge a signal");
+        }
+        if (to != nullptr) {
+            sd_bus_message_set_destination(signal, to);
+        }
+        append(signal);
+        sd_bus_send(fBus, signal, nullptr);
+        sd_bus_message_unref(signal);
+    }
+    // The bus handles one peer's messages in order: once it answers this call, both signals
+    // are queued for their receivers.
+    sd_bus_error error{};
+    sd_bus_message* reply = nullptr;
+    sd_bus_call_method(fBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                       "org.freedesktop.DBus", "GetId", &error, &reply, "");
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+}
+
 TSessionBusOf::TSessionBusOf(const TFakePortalBus& portal)
     : TSessionBusOf(portal.Address()) {}
 

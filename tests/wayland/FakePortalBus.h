@@ -46,6 +46,24 @@ private:
     std::atomic<bool> fStop = false;
 };
 
+/// Another program on the portal's bus that sends the portal's signals in its place.
+class TForgingPeer {
+public:
+    explicit TForgingPeer(const TFakePortalBus& portal);
+    ~TForgingPeer();
+    TForgingPeer(const TForgingPeer&) = delete;
+    TForgingPeer& operator=(const TForgingPeer&) = delete;
+
+    /// Sends the signal twice, to every listener and straight to `destination` (a unique name),
+    /// with `append` writing its body; returns once the bus has passed both on, so that whatever
+    /// the portal sends afterwards arrives after them.
+    void Forge(const std::string& destination, const std::string& path, const char* interface,
+               const char* member, const std::function<void(sd_bus_message*)>& append);
+
+private:
+    sd_bus* fBus = nullptr;
+};
+
 /// A session bus address where nothing answers: a desktop without a bus or portal.
 inline constexpr const char* kNoSessionBus = "unix:path=/nonexistent/bus";
 

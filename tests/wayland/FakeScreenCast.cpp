@@ -53,6 +53,8 @@ struct TFakeScreenCast::TState {
     TBitmap Picture;
     std::atomic<int> PointerX = 0;
     std::atomic<int> PointerY = 0;
+    std::atomic<bool> PointerHidden = false;
+    std::atomic<bool> BottomUp = false;
     pw_thread_loop* Loop = nullptr;
     pw_context* Context = nullptr;
     pw_core* Core = nullptr;
@@ -120,7 +122,7 @@ void TFakeScreenCast::TState::OnProcess(void* data) {
     spa_buffer& b = *buffer->buffer;
     if (auto* cursor = static_cast<spa_meta_cursor*>(
             spa_buffer_find_meta_data(&b, SPA_META_Cursor, sizeof(spa_meta_cursor)))) {
-        cursor->id = 1;
+        cursor->id = self.PointerHidden ? 0 : 1;
         cursor->flags = 0;
         cursor->position.x = self.PointerX;
         cursor->position.y = self.PointerY;
@@ -130,11 +132,14 @@ void TFakeScreenCast::TState::OnProcess(void* data) {
     }
     spa_data& d = b.datas[0];
     const int width = self.Picture.Width();
+    const int height = self.Picture.Height();
     const std::uint32_t stride = static_cast<std::uint32_t>(width) * 4;
-    if (d.data != nullptr && d.maxsize >= stride * std::uint32_t(self.Picture.Height())) {
-        for (int y = 0; y < self.Picture.Height(); ++y) {
+    const bool bottomUp = self.BottomUp;
+    if (d.data != nullptr && d.maxsize >= stride * std::uint32_t(height)) {
+        for (int y = 0; y < height; ++y) {
             const std::uint8_t* source = self.Picture.ScanLine(y);
-            auto* target = static_cast<std::uint8_t*>(d.data) + stride * std::uint32_t(y);
+            const int slot = bottomUp ? height - 1 - y : y;
+            auto* target = static_cast<std::uint8_t*>(d.data) + stride * std::uint32_t(slot);
             for (int x = 0; x < width; ++x, source += 3, target += 4) {
                 target[0] = source[0];
                 target[1] = source[1];
@@ -142,9 +147,10 @@ void TFakeScreenCast::TState::OnProcess(void* data) {
                 target[3] = 0xFF;
             }
         }
-        d.chunk->offset = 0;
-        d.chunk->stride = static_cast<std::int32_t>(stride);
-        d.chunk->size = stride * std::uint32_t(self.Picture.Height());
+        // Bottom-up: the top row is the last in memory, each next one a row before it.
+        d.chunk->offset = bottomUp ? stride * std::uint32_t(height - 1) : 0;
+        d.chunk->stride = static_cast<std::int32_t>(stride) * (bottomUp ? -1 : 1);
+        d.chunk->size = stride * std::uint32_t(height);
     }
     pw_stream_queue_buffer(self.Stream, buffer);
 }
@@ -353,6 +359,14 @@ std::string TFakeScreenCast::Address() const {
 void TFakeScreenCast::MovePointer(int x, int y) {
     fState->PointerX = x;
     fState->PointerY = y;
+}
+
+void TFakeScreenCast::HidePointer(bool hidden) {
+    fState->PointerHidden = hidden;
+}
+
+void TFakeScreenCast::SendBottomUp(bool bottomUp) {
+    fState->BottomUp = bottomUp;
 }
 
 std::string TFakeScreenCast::RestoreTokenAsked() const {

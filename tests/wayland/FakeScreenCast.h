@@ -23,6 +23,10 @@ public:
     [[nodiscard]] std::string Address() const;
     /// Moves the pointer that the cursor metadata reports.
     void MovePointer(int x, int y);
+    /// Marks the cursor metadata invalid (the pointer has left the monitor), or valid again.
+    void HidePointer(bool hidden);
+    /// Sends the frames bottom-up: the last row first in memory, a negative stride.
+    void SendBottomUp(bool bottomUp);
     /// The restore token the last SelectSources brought ("" when none).
     [[nodiscard]] std::string RestoreTokenAsked() const;
     /// How many sessions were started.

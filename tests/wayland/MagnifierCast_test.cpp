@@ -5,6 +5,7 @@
 #include "FakeScreenCast.h"
 #include "KnownPicture.h"
 #include "platform/UScreenshotFunc.h"
+#include "support/TestSupport.h"
 #include "ui/magnifier/uZoom.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -106,6 +108,35 @@ TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundTheCastPointerAndTheAnswerIsKept
         kWaitMs))
         << again->Problem();
     EXPECT_EQ(cast.RestoreTokenAsked(), "token-1");
+}
+
+TEST(MagnifierCast, BottomUpFramesAreReadAndAnInvalidCursorForgetsThePointer) {
+    Application();
+    const TBitmap shown = ShownPicture();
+    TFakeScreenCast cast(shown);
+    cast.SendBottomUp(true);
+    cast.MovePointer(301, 77);
+    const TSessionBusOf bus(cast.Address());
+    const auto grabber = platform::CreateLiveViewGrabber({});
+    const TBitmap corner = Crop(shown, 0, 0, 24, 16);
+    TBitmap block;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            const std::optional<platform::TScreenPoint> pointer = grabber->Pointer();
+            return grabber->Grab({0, 0, 24, 16}, block) && SameBitmap(corner, block) && pointer &&
+                   pointer->X == 301 && pointer->Y == 77;
+        },
+        kWaitMs);
+    EXPECT_TRUE(seen) << grabber->Problem();
+
+    // The pointer left the monitor: its last position is no longer where it is.
+    cast.HidePointer(true);
+    const bool forgotten = QTest::qWaitFor(
+        [&] {
+            return grabber->Grab({0, 0, 24, 16}, block) && !grabber->Pointer();
+        },
+        kWaitMs);
+    EXPECT_TRUE(forgotten);
 }
 
 TEST(MagnifierCast, MissingPortalIsSaidInTheViewNotABlackPicture) {

@@ -36,6 +36,11 @@ public:
         return fBound;
     }
     [[nodiscard]] bool Closed() const { return fClosed; }
+    /// The unique name of the program that bound the keys.
+    [[nodiscard]] std::string Caller() {
+        const std::lock_guard lock(fMutex);
+        return fCaller;
+    }
 
 private:
     void SendPresses() {
@@ -90,6 +95,7 @@ private:
             {
                 const std::lock_guard lock(fMutex);
                 fBound = bound;
+                fCaller = sd_bus_message_get_sender(call);
             }
             const std::string path =
                 TFakePortalBus::RequestPath(call, TFakePortalBus::HandleToken(call));
@@ -104,6 +110,7 @@ private:
     std::vector<std::string> fQueue;
     std::mutex fMutex;
     std::vector<std::string> fBound;
+    std::string fCaller;
     std::atomic<bool> fClosed = false;
     // Last: its thread calls back into the members above.
     TFakePortalBus fBus;
@@ -146,6 +153,27 @@ TEST(PortalHotkeys, BindsTheThreeKeysAsOneSetAndReportsPresses) {
 
     hotkeys.reset();
     EXPECT_TRUE(portal.Closed());
+}
+
+TEST(PortalHotkeys, PressesForgedByAnotherPeerAreIgnored) {
+    TFakeShortcutsPortal portal(0);
+    TForgingPeer forger(portal.Bus());
+    const TSessionBusOf bus(portal.Bus());
+    auto hotkeys = platform::CreatePortalHotkeys();
+    ASSERT_NE(hotkeys, nullptr);
+    hotkeys->Register("Hotkey1", platform::THotkeyModifier::None);
+    const std::uint16_t window = hotkeys->Register("Hotkey2", platform::THotkeyModifier::Alt);
+    hotkeys->RegisteringDone();
+    ASSERT_EQ(hotkeys->Problem(), "");
+
+    // The forged press is on its way before the portal's own.
+    forger.Forge(portal.Caller(), "/org/freedesktop/portal/desktop",
+                 "org.freedesktop.portal.GlobalShortcuts", "Activated", [](sd_bus_message* signal) {
+                     sd_bus_message_append(signal, "osta{sv}", kSession, "Hotkey1",
+                                           std::uint64_t{1}, 0);
+                 });
+    portal.Press("Hotkey2");
+    EXPECT_EQ(WaitForPresses(*hotkeys), std::vector<std::uint16_t>{window});
 }
 
 TEST(PortalHotkeys, ARefusalSaysToBindTheCaptureCommand) {

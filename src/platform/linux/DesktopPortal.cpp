@@ -1,14 +1,17 @@
 // The portal's request protocol: a method returns the path of a Request object at once; the
 // answer comes later as that object's Response signal. The portal drops a request whose caller
 // has left the bus, so the connection stays open until the answer or the deadline.
+// Any peer on the bus may send a signal, also straight to us, so a Response counts only when the
+// portal's owner sent it, and the request's path carries a token nobody else can guess.
 #include "platform/linux/DesktopPortal.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <sys/random.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
 
 namespace qv::platform {
 
@@ -62,6 +65,7 @@ TPortalAnswer AnswerOfError(const sd_bus_error& error, int code) {
 
 /// What the Response handler fills in.
 struct TPendingResponse {
+    std::string Owner; // the portal's unique name: answers from anyone else are ignored
     bool Arrived = false;
     std::uint32_t Code = 2;
     int ReadStatus = 0;
@@ -70,6 +74,9 @@ struct TPendingResponse {
 
 int OnResponse(sd_bus_message* message, void* data, sd_bus_error* /*error*/) {
     auto& pending = *static_cast<TPendingResponse*>(data);
+    if (!SentBy(message, pending.Owner)) {
+        return 0;
+    }
     pending.Arrived = true;
     if (sd_bus_message_read(message, "u", &pending.Code) < 0) {
         pending.Code = 2;
@@ -79,6 +86,27 @@ int OnResponse(sd_bus_message* message, void* data, sd_bus_error* /*error*/) {
         pending.ReadStatus = (*pending.ReadResults)(message);
     }
     return 0;
+}
+
+/// A handle token of 128 random bits from the kernel, so that no other peer can name the request
+/// object before it exists; "" when the kernel gives no random bytes.
+std::string UnguessableToken() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t r = getrandom(bytes.data() + got, bytes.size() - got, 0);
+        if (r < 0 && errno != EINTR) {
+            return {};
+        }
+        got += r > 0 ? static_cast<std::size_t>(r) : 0;
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string token = "quorvane_";
+    for (const unsigned char byte : bytes) {
+        token += hex[byte >> 4];
+        token += hex[byte & 0x0F];
+    }
+    return token;
 }
 
 /// ":1.42" becomes "1_42", as the portal spells the sender in request paths.
@@ -97,6 +125,11 @@ std::string SenderToken(const char* uniqueName) {
 
 } // namespace
 
+bool SentBy(sd_bus_message* message, const std::string& owner) {
+    const char* sender = sd_bus_message_get_sender(message);
+    return sender != nullptr && !owner.empty() && owner == sender;
+}
+
 TDesktopPortal::TDesktopPortal() {
     if (sd_bus_open_user(&fBus) < 0) {
         fBus = nullptr;
@@ -109,6 +142,49 @@ TDesktopPortal::~TDesktopPortal() {
     if (fBus != nullptr) {
         sd_bus_flush_close_unref(fBus);
     }
+}
+
+TPortalAnswer TDesktopPortal::Owner(std::string& owner) {
+    using enum TPortalAnswer::TKind;
+    owner.clear();
+    if (fBus == nullptr) {
+        return {NoPortal, "no session bus"};
+    }
+    const auto askOwner = [this, &owner](TError& error) {
+        TMessage reply;
+        int r = sd_bus_call_method(fBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                   "org.freedesktop.DBus", "GetNameOwner", &error.Data, &reply.Data,
+                                   "s", kPortalService);
+        const char* name = nullptr;
+        if (r >= 0) {
+            r = sd_bus_message_read(reply.Data, "s", &name);
+        }
+        if (r >= 0 && name != nullptr) {
+            owner = name;
+        }
+        return r;
+    };
+    TError error;
+    int r = askOwner(error);
+    if (r < 0) {
+        // The portal starts on demand: have the bus start it, then ask again.
+        TError startError;
+        r = sd_bus_call_method(fBus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "StartServiceByName", &startError.Data,
+                               nullptr, "su", kPortalService, 0U);
+        if (r < 0) {
+            return AnswerOfError(startError.Data, r);
+        }
+        TError again;
+        r = askOwner(again);
+        if (r < 0) {
+            return AnswerOfError(again.Data, r);
+        }
+    }
+    if (owner.empty()) {
+        return {NoPortal, "the portal has no owner on the bus"};
+    }
+    return {Granted, {}};
 }
 
 unsigned TDesktopPortal::InterfaceVersion(const std::string& interface) {
@@ -166,16 +242,22 @@ TPortalAnswer TDesktopPortal::Request(const std::string& interface, const std::s
     if (sd_bus_get_unique_name(fBus, &uniqueName) < 0) {
         return {NoPortal, "no session bus"};
     }
-    const std::string token =
-        "quorvane" + std::to_string(getpid()) + "_" + std::to_string(++fNextToken);
+    const std::string token = UnguessableToken();
+    if (token.empty()) {
+        return {Failed, std::string("no random bytes for the request: ") + std::strerror(errno)};
+    }
     std::string requestPath =
         std::string(kPortalPath) + "/request/" + SenderToken(uniqueName) + "/" + token;
 
-    // Listen before asking, so an answer that comes at once is not missed.
     TPendingResponse pending;
     pending.ReadResults = &readResults;
+    if (TPortalAnswer owner = Owner(pending.Owner); !owner.Ok()) {
+        return owner;
+    }
+    // Listen before asking, so an answer that comes at once is not missed; the bus passes on
+    // only the owner's signals, and OnResponse checks again for those sent to us directly.
     auto listen = [&](TSlot& slot, const std::string& path) {
-        return sd_bus_match_signal(fBus, &slot.Data, nullptr, path.c_str(),
+        return sd_bus_match_signal(fBus, &slot.Data, pending.Owner.c_str(), path.c_str(),
                                    "org.freedesktop.portal.Request", "Response", OnResponse,
                                    &pending);
     };
@@ -299,6 +381,13 @@ int ReadStringVariant(sd_bus_message* message, std::string& into) {
         return r;
     }
     return sd_bus_message_skip(message, "v");
+}
+
+int ReadSessionResults(sd_bus_message* message, std::string& session) {
+    return ReadDictionary(message, [&session](const std::string& key, sd_bus_message* value) {
+        return key == "session_handle" ? ReadStringVariant(value, session)
+                                       : sd_bus_message_skip(value, "v");
+    });
 }
 
 } // namespace qv::platform

@@ -38,14 +38,19 @@ public:
 
     [[nodiscard]] bool Connected() const { return fBus != nullptr; }
 
+    /// Sets `owner` to the unique bus name that owns the portal's service now (starting the
+    /// portal where the bus starts services); only its signals are the portal's.
+    TPortalAnswer Owner(std::string& owner);
+
     /// The version property of a portal interface, 0 when it is not offered.
     unsigned InterfaceVersion(const std::string& interface);
 
     /// Calls `method` of `interface` on the portal. `appendArguments` appends the arguments
     /// before the trailing options dictionary, which this function opens with the request's
-    /// handle_token; `appendOptions` may add further entries to it. Then waits up to `deadline`
-    /// for the request's Response and hands its results dictionary (positioned at the a{sv}) to
-    /// `readResults` when it is 0.
+    /// handle_token (random, so that no other peer can name the request); `appendOptions` may
+    /// add further entries to it. Then waits up to `deadline` for the request's Response from the
+    /// portal's owner (signals from other peers are ignored) and hands its results dictionary
+    /// (positioned at the a{sv}) to `readResults` when it is 0.
     TPortalAnswer Request(const std::string& interface, const std::string& method,
                           const std::function<int(sd_bus_message*)>& appendArguments,
                           const std::function<int(sd_bus_message*)>& appendOptions,
@@ -63,8 +68,10 @@ public:
 
 private:
     sd_bus* fBus = nullptr;
-    unsigned fNextToken = 0;
 };
+
+/// Whether `message` was sent by the bus name `owner` (a unique name; false when it is "").
+bool SentBy(sd_bus_message* message, const std::string& owner);
 
 /// Reads an a{sv} dictionary, calling `entry` with each key and the message positioned at the
 /// variant (which `entry` must read or skip). Returns a negative errno on malformed input.
@@ -74,5 +81,8 @@ int ReadDictionary(sd_bus_message* message,
 /// Reads a variant holding a string or an object path; `into` is left unchanged when it holds
 /// something else.
 int ReadStringVariant(sd_bus_message* message, std::string& into);
+
+/// Reads the results of a CreateSession request: `session` gets its "session_handle".
+int ReadSessionResults(sd_bus_message* message, std::string& session);
 
 } // namespace qv::platform

@@ -26,14 +26,21 @@ std::string FileUri(const std::filesystem::path& absolutePath) {
 
 std::string LocalPathOfUri(const std::string& uri) {
     constexpr std::string_view scheme = "file://";
-    if (uri.compare(0, scheme.size(), scheme) != 0) {
+    // A NUL, written out or escaped, would end the path early (as the system reads it) and a
+    // decoded "/" would split a segment into folders the address does not show: no local file
+    // is named that way.
+    if (uri.compare(0, scheme.size(), scheme) != 0 || uri.find('\0') != std::string::npos) {
         return {};
     }
     std::string path;
     for (std::size_t i = scheme.size(); i < uri.size(); ++i) {
         if (uri[i] == '%' && i + 2 < uri.size() && HexDigit(uri[i + 1]) >= 0 &&
             HexDigit(uri[i + 2]) >= 0) {
-            path += static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
+            const char byte = static_cast<char>(HexDigit(uri[i + 1]) * 16 + HexDigit(uri[i + 2]));
+            if (byte == '\0' || byte == '/') {
+                return {};
+            }
+            path += byte;
             i += 2;
         } else {
             path += uri[i];

@@ -11,8 +11,9 @@ namespace qv::platform {
 /// the receiving program unchanged.
 std::string FileUri(const std::filesystem::path& absolutePath);
 
-/// A file:// address as a local path ("" when it is not one, or names another machine's file),
-/// percent escapes decoded: the inverse of FileUri.
+/// A file:// address as a local path, percent escapes decoded: the inverse of FileUri. "" when it
+/// is not one, names another machine's file, or holds a NUL (also escaped, %00) or an escaped
+/// "/" (%2F), which would make the path end or branch where the address does not.
 std::string LocalPathOfUri(const std::string& uri);
 
 } // namespace qv::platform

@@ -1,10 +1,14 @@
 // The stream asks for 32-bit RGB frames in memory the process can map (no DMA buffers, which
 // would need a GPU to read), plus cursor metadata. Each frame is copied whole while PipeWire's
 // loop holds its lock; the GUI thread takes the same lock to read a block of it.
+// The buffers' chunk and cursor fields lie in memory the desktop keeps writing: each is read
+// once, then checked and used from that copy. The callbacks run in PipeWire's C code, so no
+// exception may leave them.
 #include "platform/linux/PipeWireStream.h"
 
+#include "platform/linux/FrameCopy.h"
+
 #include <algorithm>
-#include <cstring>
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
@@ -88,6 +92,27 @@ void BuildMeta(spa_pod_builder& b, std::uint32_t type, std::uint32_t size, std::
     spa_pod_builder_pop(&b, &object);
 }
 
+/// Runs the body of a PipeWire callback: a failure becomes the stream's problem (the first one
+/// stays) instead of an exception in C code.
+template <typename F>
+void NoThrow(std::string& problem, F&& work) noexcept {
+    const char* what = nullptr;
+    try {
+        work();
+        return;
+    } catch (const std::exception& error) {
+        what = error.what();
+    } catch (...) {
+        what = "unknown error";
+    }
+    try {
+        if (problem.empty()) {
+            problem = std::string("The screen cast failed: ") + what + ".";
+        }
+    } catch (...) { // no memory even for the message: the view says nothing new
+    }
+}
+
 /// Builds pods one after another in `storage` and lists them.
 class TParams {
 public:
@@ -130,29 +155,34 @@ struct TPipeWireStream::TState {
     std::optional<TScreenPoint> Pointer;
     std::string Problem;
 
-    static void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param);
-    static void OnProcess(void* data);
+    static void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) noexcept;
+    static void OnProcess(void* data) noexcept;
     static void OnStateChanged(void* data, pw_stream_state old, pw_stream_state state,
-                               const char* error);
-    static void OnCoreError(void* data, std::uint32_t id, int seq, int res, const char* message);
+                               const char* error) noexcept;
+    static void OnCoreError(void* data, std::uint32_t id, int seq, int res,
+                            const char* message) noexcept;
+    void ChangeFormat(const spa_pod& param);
     void TakeCursor(spa_buffer& buffer);
     void TakeFrame(const spa_data& data);
 };
 
-void TPipeWireStream::TState::OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
+void TPipeWireStream::TState::OnParamChanged(void* data, std::uint32_t id,
+                                             const spa_pod* param) noexcept {
     auto& self = *static_cast<TState*>(data);
-    if (param == nullptr || id != SPA_PARAM_Format) {
-        return;
+    if (param != nullptr && id == SPA_PARAM_Format) {
+        NoThrow(self.Problem, [&self, param] { self.ChangeFormat(*param); });
     }
+}
+
+void TPipeWireStream::TState::ChangeFormat(const spa_pod& param) {
     std::uint32_t mediaType = 0;
     std::uint32_t mediaSubtype = 0;
-    if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 ||
+    if (spa_format_parse(&param, &mediaType, &mediaSubtype) < 0 ||
         mediaType != SPA_MEDIA_TYPE_video || mediaSubtype != SPA_MEDIA_SUBTYPE_raw ||
-        spa_format_video_raw_parse(param, &self.Format) < 0) {
+        spa_format_video_raw_parse(&param, &Format) < 0) {
         return;
     }
-    self.Swapped =
-        self.Format.format == SPA_VIDEO_FORMAT_RGBx || self.Format.format == SPA_VIDEO_FORMAT_RGBA;
+    Swapped = Format.format == SPA_VIDEO_FORMAT_RGBx || Format.format == SPA_VIDEO_FORMAT_RGBA;
     TParams params;
     params.Add(BuildBuffers);
     params.Add([](spa_pod_builder& b) {
@@ -163,42 +193,44 @@ void TPipeWireStream::TState::OnParamChanged(void* data, std::uint32_t id, const
         BuildMeta(b, SPA_META_Cursor, CursorMetaSize(64), CursorMetaSize(1), CursorMetaSize(512));
     });
     std::vector<const spa_pod*> pods = params.List();
-    pw_stream_update_params(self.Stream, pods.data(), static_cast<std::uint32_t>(pods.size()));
+    pw_stream_update_params(Stream, pods.data(), static_cast<std::uint32_t>(pods.size()));
 }
 
 void TPipeWireStream::TState::TakeCursor(spa_buffer& buffer) {
-    auto* cursor = static_cast<spa_meta_cursor*>(
+    const auto* shared = static_cast<const volatile spa_meta_cursor*>(
         spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
-    if (cursor != nullptr && spa_meta_cursor_is_valid(cursor)) {
-        Pointer = TScreenPoint{cursor->position.x, cursor->position.y};
+    if (shared == nullptr) {
+        return; // this buffer says nothing about the pointer
+    }
+    const std::uint32_t id = shared->id;
+    const std::int32_t x = shared->position.x;
+    const std::int32_t y = shared->position.y;
+    // An invalid cursor (id 0): the last position is no longer known to be right.
+    if (id == 0) {
+        Pointer.reset();
+    } else {
+        Pointer = TScreenPoint{x, y};
     }
 }
 
 void TPipeWireStream::TState::TakeFrame(const spa_data& data) {
-    const int width = static_cast<int>(Format.size.width);
-    const int height = static_cast<int>(Format.size.height);
-    if (data.data == nullptr || data.chunk == nullptr || data.chunk->size == 0 ||
-        (data.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) != 0 || width <= 0 || height <= 0) {
-        return; // a buffer that only moves the pointer, or nothing usable
-    }
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    const std::size_t stride =
-        data.chunk->stride > 0 ? static_cast<std::size_t>(data.chunk->stride) : rowBytes;
-    const std::size_t offset = data.chunk->offset % std::max<std::uint32_t>(data.maxsize, 1);
-    if (stride < rowBytes || offset + stride * std::size_t(height - 1) + rowBytes > data.maxsize) {
+    if (data.chunk == nullptr) {
         return;
     }
-    Frame.resize(rowBytes * static_cast<std::size_t>(height));
-    const auto* source = static_cast<const std::uint8_t*>(data.data) + offset;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(Frame.data() + rowBytes * std::size_t(y), source + stride * std::size_t(y),
-                    rowBytes);
+    const volatile spa_chunk& shared = *data.chunk;
+    TChunkFields chunk;
+    chunk.Offset = shared.offset;
+    chunk.Size = shared.size;
+    chunk.Stride = shared.stride;
+    chunk.Flags = shared.flags;
+    if (CopyFrame(static_cast<const std::uint8_t*>(data.data), data.maxsize, chunk,
+                  Format.size.width, Format.size.height, Frame)) {
+        Width = static_cast<int>(Format.size.width);
+        Height = static_cast<int>(Format.size.height);
     }
-    Width = width;
-    Height = height;
 }
 
-void TPipeWireStream::TState::OnProcess(void* data) {
+void TPipeWireStream::TState::OnProcess(void* data) noexcept {
     auto& self = *static_cast<TState*>(data);
     // Only the newest waiting buffer matters; older ones go straight back.
     pw_buffer* newest = nullptr;
@@ -211,31 +243,37 @@ void TPipeWireStream::TState::OnProcess(void* data) {
     if (newest == nullptr) {
         return;
     }
-    spa_buffer& buffer = *newest->buffer;
-    self.TakeCursor(buffer);
-    if (buffer.n_datas > 0) {
-        self.TakeFrame(buffer.datas[0]);
-    }
+    NoThrow(self.Problem, [&self, newest] {
+        spa_buffer& buffer = *newest->buffer;
+        self.TakeCursor(buffer);
+        if (buffer.n_datas > 0) {
+            self.TakeFrame(buffer.datas[0]);
+        }
+    });
     pw_stream_queue_buffer(self.Stream, newest);
 }
 
 void TPipeWireStream::TState::OnStateChanged(void* data, pw_stream_state /*old*/,
-                                             pw_stream_state state, const char* error) {
+                                             pw_stream_state state, const char* error) noexcept {
     auto& self = *static_cast<TState*>(data);
-    if (state == PW_STREAM_STATE_ERROR) {
-        self.Problem = std::string("The screen cast stopped: ") +
-                       (error != nullptr ? error : "PipeWire reported an error") + ".";
-    } else if (state == PW_STREAM_STATE_UNCONNECTED && self.Problem.empty()) {
-        self.Problem = "The screen cast was ended by the desktop. Start the magnifier again.";
-    }
+    NoThrow(self.Problem, [&self, state, error] {
+        if (state == PW_STREAM_STATE_ERROR) {
+            self.Problem = std::string("The screen cast stopped: ") +
+                           (error != nullptr ? error : "PipeWire reported an error") + ".";
+        } else if (state == PW_STREAM_STATE_UNCONNECTED && self.Problem.empty()) {
+            self.Problem = "The screen cast was ended by the desktop. Start the magnifier again.";
+        }
+    });
 }
 
 void TPipeWireStream::TState::OnCoreError(void* data, std::uint32_t id, int /*seq*/, int /*res*/,
-                                          const char* message) {
+                                          const char* message) noexcept {
     auto& self = *static_cast<TState*>(data);
     if (id == PW_ID_CORE) {
-        self.Problem = std::string("PipeWire closed the screen cast: ") +
-                       (message != nullptr ? message : "unknown error") + ".";
+        NoThrow(self.Problem, [&self, message] {
+            self.Problem = std::string("PipeWire closed the screen cast: ") +
+                           (message != nullptr ? message : "unknown error") + ".";
+        });
     }
 }
 

@@ -65,8 +65,9 @@ public:
             fSession.clear();
             return;
         }
-        // Presses arrive as signals of the session.
-        if (sd_bus_match_signal(fPortal.Bus(), &fActivated, nullptr,
+        // Presses arrive as signals of the session, which count only from the portal itself.
+        if (!fPortal.Owner(fOwner).Ok() ||
+            sd_bus_match_signal(fPortal.Bus(), &fActivated, fOwner.c_str(),
                                 "/org/freedesktop/portal/desktop", kShortcuts, "Activated",
                                 OnActivated, this) < 0) {
             fProblem = "Quorvane could not listen for the desktop's shortcuts.";
@@ -112,12 +113,7 @@ private:
             [](sd_bus_message* m) {
                 return sd_bus_message_append(m, "{sv}", "session_handle_token", "s", "quorvane");
             },
-            [this](sd_bus_message* m) {
-                return ReadDictionary(m, [this](const std::string& key, sd_bus_message* value) {
-                    return key == "session_handle" ? ReadStringVariant(value, fSession)
-                                                   : sd_bus_message_skip(value, "v");
-                });
-            },
+            [this](sd_bus_message* m) { return ReadSessionResults(m, fSession); },
             kSessionDeadline);
         if (!answer.Ok() || fSession.empty()) {
             fProblem = Explain(answer);
@@ -173,6 +169,10 @@ private:
 
     static int OnActivated(sd_bus_message* message, void* data, sd_bus_error*) {
         auto& self = *static_cast<TPortalHotkeys*>(data);
+        // A signal sent straight to us passes the bus's match: check its sender here too.
+        if (!SentBy(message, self.fOwner)) {
+            return 0;
+        }
         const char* session = nullptr;
         const char* shortcut = nullptr;
         if (sd_bus_message_read(message, "os", &session, &shortcut) < 0 || session == nullptr ||
@@ -190,6 +190,7 @@ private:
     mutable TDesktopPortal fPortal;
     std::vector<TKey> fKeys;
     std::string fSession;
+    std::string fOwner;
     std::string fProblem;
     sd_bus_slot* fActivated = nullptr;
     std::vector<std::uint16_t> fPresses;

@@ -2,7 +2,6 @@
 // user), OpenPipeWireRemote. Each request waits for its Response with a deadline.
 #include "platform/linux/PortalScreenCast.h"
 
-#include <cstring>
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -48,23 +47,6 @@ std::string Explain(const TPortalAnswer& answer, const char* step) {
     }
     return std::string("The desktop portal could not start the screen cast (") + step + ": " +
            answer.Detail + ").";
-}
-
-/// Reads a variant holding a string or an object path.
-int ReadHandleVariant(sd_bus_message* message, std::string& into) {
-    char type = 0;
-    const char* contents = nullptr;
-    int r = sd_bus_message_peek_type(message, &type, &contents);
-    if (r < 0 || type != 'v' || contents == nullptr ||
-        (std::strcmp(contents, "o") != 0 && std::strcmp(contents, "s") != 0)) {
-        return r < 0 ? r : sd_bus_message_skip(message, "v");
-    }
-    const char* text = nullptr;
-    r = sd_bus_message_read(message, "v", contents, &text);
-    if (r >= 0 && text != nullptr) {
-        into = text;
-    }
-    return r;
 }
 
 int ReadPair(sd_bus_message* message, int& first, int& second) {
@@ -143,13 +125,7 @@ std::optional<TScreenCast> OpenScreenCast(TDesktopPortal& portal, const std::str
         [](sd_bus_message* m) {
             return sd_bus_message_append(m, "{sv}", "session_handle_token", "s", "peerglass");
         },
-        [&cast](sd_bus_message* m) {
-            return ReadDictionary(m, [&cast](const std::string& key, sd_bus_message* value) {
-                return key == "session_handle" ? ReadHandleVariant(value, cast.Session)
-                                               : sd_bus_message_skip(value, "v");
-            });
-        },
-        kQuickAnswer);
+        [&cast](sd_bus_message* m) { return ReadSessionResults(m, cast.Session); }, kQuickAnswer);
     if (!answer.Ok() || cast.Session.empty()) {
         problem = Explain(answer, "CreateSession");
         return std::nullopt;
@@ -182,19 +158,7 @@ std::optional<TScreenCast> OpenScreenCast(TDesktopPortal& portal, const std::str
                 const int r = inSession(m);
                 return r < 0 ? r : sd_bus_message_append(m, "s", "");
             },
-            {},
-            [&](sd_bus_message* m) {
-                return ReadDictionary(m, [&](const std::string& key, sd_bus_message* value) {
-                    if (key == "streams") {
-                        return ReadStreams(value, cast, found);
-                    }
-                    if (key == "restore_token") {
-                        return ReadStringVariant(value, cast.RestoreToken);
-                    }
-                    return sd_bus_message_skip(value, "v");
-                });
-            },
-            kUserAnswer);
+            {}, [&](sd_bus_message* m) { return ReadStartResults(m, cast, found); }, kUserAnswer);
     }
     if (answer.Ok() && !found) {
         answer = {TPortalAnswer::TKind::Failed, "no stream"};
@@ -227,6 +191,18 @@ std::optional<TScreenCast> OpenScreenCast(TDesktopPortal& portal, const std::str
     }
     problem.clear();
     return cast;
+}
+
+int ReadStartResults(sd_bus_message* message, TScreenCast& cast, bool& found) {
+    return ReadDictionary(message, [&](const std::string& key, sd_bus_message* value) {
+        if (key == "streams") {
+            return ReadStreams(value, cast, found);
+        }
+        if (key == "restore_token") {
+            return ReadStringVariant(value, cast.RestoreToken);
+        }
+        return sd_bus_message_skip(value, "v");
+    });
 }
 
 void CloseScreenCast(TDesktopPortal& portal, const TScreenCast& cast) {

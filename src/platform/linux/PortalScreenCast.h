@@ -34,4 +34,8 @@ std::optional<TScreenCast> OpenScreenCast(TDesktopPortal& portal, const std::str
 /// Ends the portal's session (the PipeWire descriptor is the caller's to close).
 void CloseScreenCast(TDesktopPortal& portal, const TScreenCast& cast);
 
+/// Reads the results of the Start request: the first of its "streams" (node, position, size)
+/// into `cast`, with `found` set, and its "restore_token".
+int ReadStartResults(sd_bus_message* message, TScreenCast& cast, bool& found);
+
 } // namespace qv::platform

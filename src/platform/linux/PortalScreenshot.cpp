@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <systemd/sd-bus.h>
 
 namespace qv::platform {
@@ -38,6 +39,28 @@ std::string Explain(const TPortalAnswer& answer, bool interactive) {
     return "The desktop portal could not take a screenshot (" + answer.Detail + ").";
 }
 
+/// Whether `path` is a screenshot the portal left for us to remove: a regular file (not a link)
+/// directly in the temporary folder, where the portals write them.
+bool PortalLeftFile(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    std::error_code failed;
+    const fs::path folder = fs::canonical(path.parent_path(), failed);
+    if (failed) {
+        return false;
+    }
+    for (const fs::path& temporary : {fs::path("/tmp"), fs::temp_directory_path(failed)}) {
+        std::error_code other;
+        if (!temporary.empty() && fs::equivalent(folder, temporary, other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<TBitmap> Screenshot(TDesktopPortal& portal, bool interactive,
                                   std::chrono::milliseconds deadline, std::string& problem) {
     std::string uri;
@@ -47,13 +70,7 @@ std::optional<TBitmap> Screenshot(TDesktopPortal& portal, bool interactive,
         [interactive](sd_bus_message* m) {
             return sd_bus_message_append(m, "{sv}", "interactive", "b", interactive ? 1 : 0);
         },
-        [&uri](sd_bus_message* m) {
-            return ReadDictionary(m, [&uri](const std::string& key, sd_bus_message* value) {
-                return key == "uri" ? ReadStringVariant(value, uri)
-                                    : sd_bus_message_skip(value, "v");
-            });
-        },
-        deadline);
+        [&uri](sd_bus_message* m) { return ReadScreenshotResults(m, uri); }, deadline);
     if (!answer.Ok()) {
         problem = Explain(answer, interactive);
         return std::nullopt;
@@ -70,15 +87,24 @@ std::optional<TBitmap> Screenshot(TDesktopPortal& portal, bool interactive,
         picture->SetPixelFormat(pf24bit);
         problem.clear();
     } catch (const std::exception& error) {
+        // Whatever the address names stays: it may not be a screenshot at all.
         problem = std::string("The desktop portal's screenshot cannot be read: ") + error.what();
-        picture.reset();
+        return std::nullopt;
     }
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    if (PortalLeftFile(path)) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
     return picture;
 }
 
 } // namespace
+
+int ReadScreenshotResults(sd_bus_message* message, std::string& uri) {
+    return ReadDictionary(message, [&uri](const std::string& key, sd_bus_message* value) {
+        return key == "uri" ? ReadStringVariant(value, uri) : sd_bus_message_skip(value, "v");
+    });
+}
 
 bool WaylandSession() {
     const char* display = std::getenv("WAYLAND_DISPLAY");

@@ -18,4 +18,7 @@ std::optional<TBitmap> TakePortalScreenshot(TDesktopPortal& portal, std::string&
 /// desktop offers it (`problem` set and nothing returned otherwise).
 std::optional<TBitmap> PickPortalScreenshot(TDesktopPortal& portal, std::string& problem);
 
+/// Reads the results of a Screenshot request: `uri` gets the picture's address.
+int ReadScreenshotResults(sd_bus_message* message, std::string& uri);
+
 } // namespace qv::platform

@@ -11,6 +11,7 @@
 #include "ui/steg/TPrivateKeyDialog.h"
 #include "ui/widgets/TColorOnFocusEdit.h"
 
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -36,6 +37,26 @@ private:
     TWipeOnExit<std::u16string> fWipe{fText};
 };
 
+/// Empties a key field when the command ends, however it ends, so that the key does not stay in
+/// the window: its undo history goes with it, and the text it held is overwritten.
+class TEmptyOnExit {
+public:
+    explicit TEmptyOnExit(QLineEdit& field) noexcept
+        : fField(field) {}
+    ~TEmptyOnExit() {
+        QString text = fField.text();
+        // setText drops the field's reference and its history, so this copy is normally the
+        // text's last holder and data() writes into the buffer the field used.
+        fField.setText(QString());
+        SecureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    TEmptyOnExit(const TEmptyOnExit&) = delete;
+    TEmptyOnExit& operator=(const TEmptyOnExit&) = delete;
+
+private:
+    QLineEdit& fField;
+};
+
 TMessageKind KindOf(TStegBox box) {
     return box == TStegBox::Information ? TMessageKind::Information : TMessageKind::Error;
 }
@@ -43,6 +64,7 @@ TMessageKind KindOf(TStegBox box) {
 } // namespace
 
 void TForm1::ButtonEncodeClick() {
+    const TEmptyOnExit emptied(*EditEncode);
     const TKeyText publicKey(EditEncode->text());
     if (const TStegResult check = CheckPublicKey(publicKey.View()); !check.Succeeded()) {
         fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));
@@ -83,6 +105,7 @@ void TForm1::ButtonEncodeClick() {
 }
 
 void TForm1::ButtonDecodeClick() {
+    const TEmptyOnExit emptied(*EditDecode);
     const TKeyText privateKey(EditDecode->text());
     if (const TStegResult check = CheckPrivateKey(privateKey.View()); !check.Succeeded()) {
         fServices.ShowMessage(this, KindOf(check.Box), QString::fromStdString(check.Message));

@@ -39,11 +39,30 @@ TPrivateKeyDialog::TPrivateKeyDialog(const QString& privateKey, QWidget* parent)
 }
 
 TPrivateKeyDialog::~TPrivateKeyDialog() {
+    // A dialog destroyed without closing (its owner went first) leaves no key behind either.
+    TakeKeyOffClipboard();
     EditPrivate->clear();
 }
 
 void TPrivateKeyDialog::ButtonCopyClick() {
     QGuiApplication::clipboard()->setText(EditPrivate->text());
+    fCopied = true;
+}
+
+void TPrivateKeyDialog::done(int result) {
+    TakeKeyOffClipboard();
+    QDialog::done(result);
+}
+
+void TPrivateKeyDialog::TakeKeyOffClipboard() {
+    if (!fCopied) {
+        return;
+    }
+    fCopied = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->text() == EditPrivate->text()) {
+        clipboard->clear();
+    }
 }
 
 } // namespace qv

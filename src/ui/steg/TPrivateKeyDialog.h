@@ -18,12 +18,19 @@ public:
     /// Clears the shown key before the dialog goes.
     ~TPrivateKeyDialog() override;
 
-    /// Puts the shown key on the clipboard.
+    /// Puts the shown key on the clipboard, until the dialog closes.
     void ButtonCopyClick();
+    /// Closes the dialog; a key that Copy put on the clipboard is taken off again if the
+    /// clipboard still holds it (what was copied since stays).
+    void done(int result) override;
 
     QLineEdit* EditPrivate = nullptr;
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;
+
+private:
+    void TakeKeyOffClipboard();
+    bool fCopied = false;
 };
 
 } // namespace qv
