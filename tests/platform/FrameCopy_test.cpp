@@ -71,10 +71,10 @@ TEST(CopyFrame, DescriptionsOutsideTheBufferOrWithoutDataAreRefused) {
     constexpr std::int32_t row = kRow;
     const std::uint32_t size = 4 * kRowBytes;
     struct TCase {
-        const char* Name;
-        TChunkFields Chunk;
-        std::uint32_t Width;
-        std::uint32_t Height;
+        const char* Name = nullptr;
+        TChunkFields Chunk{};
+        std::uint32_t Width = 0;
+        std::uint32_t Height = 0;
     };
     constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();

@@ -70,10 +70,10 @@ private:
 // the replaced file's without execute and set-id bits, so no output can be run by opening it.
 TEST(WriteFileAtomically, TheFinalModeIsSetBeforeAnyDataAndNeverExecutable) {
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         std::optional<mode_t> Old;
-        mode_t Umask;
-        mode_t Final;
+        mode_t Umask = 0;
+        mode_t Final = 0;
     };
     // clang-format off
     const TCase cases[] = {

@@ -176,6 +176,7 @@ TEST(InstanceRequests, SilentStartsHoldUpNeitherTheWindowNorOtherStarts) {
     const std::string key = UniqueKey();
     ASSERT_FALSE(CheckPreviousInstance(0, 1, key));
     std::vector<int> silent;
+    silent.reserve(5);
     for (int i = 0; i < 5; ++i) {
         silent.push_back(ConnectSilently(runtime.Socket()));
     }

@@ -168,18 +168,18 @@ TEST(PortalReplies, TheShotIsRemovedOnlyOnceLoadedAndOnlyFromTheTemporaryFolder)
     };
     struct TCase {
         const char* Name;
-        const char* File; // what the address names, in the temporary folder
-        TMake Make;
+        const char* File;      // what the address names, in the temporary folder
         const char* UriSuffix; // appended to the file's address
+        TMake Make;
         bool Loads;
         bool Removed;
     };
     const TCase cases[] = {
-        {"a picture in the temporary folder", "shot.png", TMake::Picture, "", true, true},
-        {"a file that is no picture", "notes.txt", TMake::Text, "", false, false},
-        {"a picture in another folder", "pictures/kept.png", TMake::Picture, "", true, false},
-        {"a link to a picture", "link.png", TMake::LinkToPicture, "", true, false},
-        {"an address cut short by an escaped NUL", "victim.png", TMake::Picture, "%00.png", false,
+        {"a picture in the temporary folder", "shot.png", "", TMake::Picture, true, true},
+        {"a file that is no picture", "notes.txt", "", TMake::Text, false, false},
+        {"a picture in another folder", "pictures/kept.png", "", TMake::Picture, true, false},
+        {"a link to a picture", "link.png", "", TMake::LinkToPicture, true, false},
+        {"an address cut short by an escaped NUL", "victim.png", "%00.png", TMake::Picture, false,
          false},
     };
     TFakeScreenshotPortal portal;
