@@ -11,7 +11,9 @@
 ; %APPDATA%\Quorvane and its working picture in %LOCALAPPDATA%\Quorvane, never in its own folder,
 ; so the uninstaller can remove everything it installed and nothing of the user's.
 
-Unicode true
+; A 64-bit installer, like the programs: it writes the 64-bit registry and Program Files
+; natively, and it runs where only 64-bit programs run (wine64 without its 32-bit half).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
@@ -52,7 +54,6 @@ VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 !include MultiUser.nsh
 !include MUI2.nsh
 !include LogicLib.nsh
-!include x64.nsh
 
 ; No "start now" on the finish page: an elevated installer would start the program as the
 ; administrator, with the administrator's settings.
@@ -89,11 +90,6 @@ VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 !macroend
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "${QV_NAME} needs 64-bit Windows." /SD IDOK
-    Abort
-  ${EndIf}
-  SetRegView 64
   !insertmacro MULTIUSER_INIT
 FunctionEnd
 
@@ -126,7 +122,6 @@ Section "Install"
 SectionEnd
 
 Function un.onInit
-  SetRegView 64
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
