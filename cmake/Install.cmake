@@ -34,6 +34,9 @@ foreach(program IN LISTS QV_INSTALLED_PROGRAMS)
             DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
+# The licence in Debian's machine-readable form, where the package's documentation goes.
+install(FILES ${QV_RESOURCES}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvane)
+
 configure_file(${QV_RESOURCES}/quorvane-cli.1 ${CMAKE_BINARY_DIR}/quorvane-cli.1 @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/quorvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

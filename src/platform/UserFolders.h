@@ -8,7 +8,9 @@ namespace qv::platform {
 /// Linux: $XDG_CONFIG_HOME/quorvane (default ~/.config/quorvane) for the settings,
 /// $XDG_CACHE_HOME/quorvane (default ~/.cache/quorvane) and then $XDG_RUNTIME_DIR/quorvane for
 /// working files. Windows: %APPDATA%\Quorvane for the settings, %LOCALAPPDATA%\Quorvane and then
-/// the temporary folder's Quorvane for working files. Folders that cannot be named are left out.
+/// the temporary folder's Quorvane for working files, and a copy whose folder holds the
+/// installer's marker (kInstalledMarker) is an installed one. Folders that cannot be named are
+/// left out.
 TUserFolders ProgramUserFolders();
 
 } // namespace qv::platform

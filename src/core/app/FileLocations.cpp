@@ -27,16 +27,24 @@ bool UsableFolder(const fs::path& folder) {
 
 } // namespace
 
+bool IsInstalledCopy(const fs::path& programFolder) {
+    std::error_code ec;
+    return fs::is_regular_file(programFolder / kInstalledMarker, ec);
+}
+
 TFileLocations ChooseFileLocations(const fs::path& executable, const TUserFolders& user) {
     const fs::path programFolder = executable.parent_path();
     const fs::path beside = SettingsPathFor(executable);
     TFileLocations locations{beside, beside, programFolder, false};
-    if (FolderIsWritable(programFolder)) {
+    const bool besideWritable = FolderIsWritable(programFolder);
+    if (besideWritable && !user.Installed) {
         // A copy in a folder of its own keeps everything beside it, as always.
         locations.SettingsWritable = true;
         return locations;
     }
-    if (UsableFolder(user.Settings)) {
+    if (!UsableFolder(user.Settings)) {
+        locations.SettingsWritable = besideWritable;
+    } else {
         locations.SettingsFile = user.Settings / executable.filename();
         locations.SettingsFile.replace_extension(".ini");
         locations.SettingsWritable = true;

@@ -1,5 +1,5 @@
 // Where the program keeps its settings and writes its working files: beside the executable when
-// that folder is writable, otherwise in the user's own folders (an installed package).
+// that folder is writable and the copy was not installed, otherwise in the user's own folders.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +13,18 @@ struct TUserFolders {
     std::filesystem::path Settings;
     /// Working files such as temp_image.bmp, in order of preference (cache, then runtime).
     std::vector<std::filesystem::path> Working;
+    /// An installed copy uses these folders even where its program folder is writable.
+    bool Installed = false;
 };
+
+/// The file an installer leaves in the program folder. A copy whose folder holds it was
+/// installed: its settings outlive uninstalling and installing again (for this user or for all),
+/// and the uninstaller removes the program folder whole. A copy without it (a portable copy, a
+/// build folder) keeps everything beside itself.
+inline constexpr const char* kInstalledMarker = "installed.txt";
+
+/// Whether the program folder holds the installer's marker (a regular file, links followed).
+bool IsInstalledCopy(const std::filesystem::path& programFolder);
 
 struct TFileLocations {
     /// The settings file that is written at close.
@@ -27,8 +38,10 @@ struct TFileLocations {
     bool SettingsWritable = false;
 };
 
-/// Probes the executable's folder and, when it is not writable, the user's folders (creating
-/// them, private to the user, where missing). The settings file keeps the executable's name.
+/// Probes the executable's folder and, when it is not writable or the copy is installed, the
+/// user's folders (creating them, private to the user, where missing); an installed copy whose
+/// user's folders are unusable falls back to its own folder. The settings file keeps the
+/// executable's name.
 TFileLocations ChooseFileLocations(const std::filesystem::path& executable,
                                    const TUserFolders& user);
 

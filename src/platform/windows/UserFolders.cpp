@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/UCheckPrevious.h"
+
 #include <windows.h>
 
 #include <objbase.h>
@@ -35,6 +37,9 @@ fs::path TemporaryFolder() {
 TUserFolders ProgramUserFolders() {
     TUserFolders folders;
     folders.Settings = KnownFolder(FOLDERID_RoamingAppData);
+    // The installer leaves its marker: even a per-user copy in %LOCALAPPDATA%\Programs, whose
+    // folder is writable, keeps its settings apart from the files the uninstaller removes.
+    folders.Installed = IsInstalledCopy(ExecutablePath().parent_path());
     for (const fs::path& folder : {KnownFolder(FOLDERID_LocalAppData), TemporaryFolder()}) {
         if (!folder.empty()) {
             folders.Working.push_back(folder);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace qv {
 namespace {
@@ -59,6 +60,36 @@ TEST_F(FileLocationsTest, WithNoUsableFolderTheSettingsStayBesideTheExecutable) 
         EXPECT_EQ(locations.SettingsFile, Root() / "missing" / "quorvane.ini");
         EXPECT_EQ(locations.WorkingFolder, Root() / "missing");
     }
+}
+
+TEST_F(FileLocationsTest, AnInstalledCopyKeepsItsSettingsInTheUsersFolders) {
+    // A per-user installation: the program folder is writable, the marker says installed.
+    const fs::path program = Root() / "Programs" / "Quorvane";
+    fs::create_directories(program);
+    std::ofstream(program / kInstalledMarker) << "installed\n";
+    ASSERT_TRUE(IsInstalledCopy(program));
+    const TUserFolders user{Root() / "Roaming" / "Quorvane", {Root() / "Local" / "Quorvane"}, true};
+    const TFileLocations locations = ChooseFileLocations(program / "quorvane.exe", user);
+    EXPECT_TRUE(locations.SettingsWritable);
+    EXPECT_EQ(locations.SettingsFile, Root() / "Roaming" / "Quorvane" / "quorvane.ini");
+    EXPECT_EQ(locations.WorkingFolder, Root() / "Local" / "Quorvane");
+
+    // Where the user's folders cannot be made (a file stands where a parent should be), the
+    // writable program folder still takes everything.
+    SaveSettings(Root() / "blocked", DefaultSettings());
+    const TFileLocations fallback =
+        ChooseFileLocations(program / "quorvane.exe", {Root() / "blocked" / "x", {}, true});
+    EXPECT_TRUE(fallback.SettingsWritable);
+    EXPECT_EQ(fallback.SettingsFile, program / "quorvane.ini");
+    EXPECT_EQ(fallback.WorkingFolder, program);
+}
+
+TEST_F(FileLocationsTest, OnlyAMarkerFileMakesACopyInstalled) {
+    // A portable copy or a build folder has none; a folder of that name is no marker either.
+    EXPECT_FALSE(IsInstalledCopy(Root()));
+    fs::create_directory(Root() / kInstalledMarker);
+    EXPECT_FALSE(IsInstalledCopy(Root()));
+    EXPECT_FALSE(IsInstalledCopy(Root() / "missing"));
 }
 
 } // namespace
