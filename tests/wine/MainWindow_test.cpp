@@ -16,7 +16,6 @@
 #include <fstream>
 #include <algorithm>
 #include <sstream>
-#include <string_view>
 #include <unistd.h>
 
 namespace qv::wine {
@@ -36,7 +35,7 @@ QRgb PixelAt(const TBitmap& picture, int x, int y) {
 // along the middle 60 % of each side, at least 90 % of the pixels on the outline differ from the
 // surface around it while the pixels one step outside are that surface. Fonts do not enter into
 // it (wine's differ from the Linux build's), but a control one pixel off or of another size fails.
-std::string OutlineFault(const TBitmap& shot, const QRect& control, bool bottom) {
+std::string OutlineFault(const TBitmap& shot, const QRect& control, int contrast) {
     const QRgb surface = PixelAt(shot, control.left() - 2, control.center().y());
     struct TSide {
         const char* Name;
@@ -52,16 +51,13 @@ std::string OutlineFault(const TBitmap& shot, const QRect& control, bool bottom)
         {"right", control.topRight(), {0, 1}, {1, 0}, control.height()},
     };
     for (const TSide& side : sides) {
-        if (!bottom && side.Name == std::string_view("bottom")) {
-            continue;
-        }
         int samples = 0;
         int edges = 0;
         for (int i = side.Length / 5; i < side.Length - side.Length / 5; ++i) {
             const QPoint on = side.From + side.Step * i;
             const QPoint out = on + side.Out;
             ++samples;
-            if (Difference(PixelAt(shot, on.x(), on.y()), surface) > 20 &&
+            if (Difference(PixelAt(shot, on.x(), on.y()), surface) > contrast &&
                 Difference(PixelAt(shot, out.x(), out.y()), surface) <= 6) {
                 ++edges;
             }
@@ -79,8 +75,9 @@ std::string OutlineFault(const TBitmap& shot, const QRect& control, bool bottom)
 struct TDesignedControl {
     const char* Name;
     QRect Place;
-    // The sunken frame of a picture has a light bottom line, in the panel's colour.
-    bool Bottom = true;
+    // How far the outline's colour is from the surface at least: the sunken frame of a picture
+    // has white lower and right lines on a panel of 245.
+    int Contrast = 20;
 };
 
 void ExpectOutlines(const TMainWindow& window, QSize client,
@@ -88,7 +85,7 @@ void ExpectOutlines(const TMainWindow& window, QSize client,
     const TBitmap shot = ScreenPicture(QRect(window.Origin(), client));
     ASSERT_EQ(shot.Width(), client.width());
     for (const TDesignedControl& control : controls) {
-        EXPECT_EQ(OutlineFault(shot, control.Place, control.Bottom), "") << control.Name;
+        EXPECT_EQ(OutlineFault(shot, control.Place, control.Contrast), "") << control.Name;
     }
 }
 
@@ -105,7 +102,7 @@ TEST_F(WineMainWindow, OpensCollapsedAndExpandsWithItsDesignedLayout) {
     // The panels may still be painting when the window maps.
     QThread::msleep(500);
     ExpectOutlines(window, {151, 469},
-                   {{"the picture above Stained glass", {8, 8, 135, 118}, false},
+                   {{"the picture above Stained glass", {8, 8, 135, 118}, 8},
                     {"the icon sniper strip", {15, 188, 121, 19}},
                     {"the 32 pixel button", {20, 192, 23, 10}},
                     {"the 64 pixel button", {20 + 3 * 29, 192, 23, 10}},
@@ -131,7 +128,7 @@ TEST_F(WineMainWindow, OpensCollapsedAndExpandsWithItsDesignedLayout) {
                     {"the image panel", {157, 6, 430, 457}},
                     {"Apply Effect", {157 + 303 + 4, 6 + 348 + 48, 114, 24}},
                     {"Configure... of the effects", {157 + 303 + 4, 6 + 348 + 76, 114, 24}},
-                    {"the picture of the start panel", {start + 8, 8, 135, 118}, false},
+                    {"the picture of the start panel", {start + 8, 8, 135, 118}, 8},
                     {"the height field", {start + 16, 234, 56, 21}},
                     {"- Start -", place::StartButton.translated(start, 0)}});
     EXPECT_TRUE(window.Close());
