@@ -167,7 +167,9 @@ TEST_F(WineDocument, TheOilPaintingLabAppliesTheCommandLinesFilter) {
     Keys({"Down", "Down", "Down", "Return"});
     const auto lab = WaitForWindow(QStringLiteral("^Oil Painting Lab$"), window->Program().Pid());
     ASSERT_TRUE(lab);
-    const QPoint origin = lab->Geometry.topLeft();
+    // The lab is a tool window: without a window manager wine draws its frame itself, inside
+    // the X window (the main window's X window is its client area).
+    const QPoint origin = ClientOrigin(lab->Geometry, {785, 513});
     Click(origin + QPoint(8 + 15 + 40, 94 + 20 + 10)); // Emboss
     QThread::msleep(500);
     Click(origin + QPoint(8 + 37, 513 - 41 + 8 + 12)); // OK

@@ -132,6 +132,11 @@ QRect GeometryOf(const QString& id) {
     return {values[0], values[1], values[2], values[3]};
 }
 
+QPoint ClientOrigin(const QRect& frame, QSize client) {
+    const int side = (frame.width() - client.width()) / 2;
+    return frame.topLeft() + QPoint(side, frame.height() - client.height() - side);
+}
+
 QList<TWindow> Windows(const QString& title, qint64 pid) {
     // The pattern comes last: xdotool takes it as the end of the search's options.
     QStringList arguments{"search", "--all", "--onlyvisible"};

@@ -107,6 +107,10 @@ std::optional<TWindow> WaitForWindow(const QString& title, qint64 pid = 0,
 /// Waits until no such window is visible.
 bool WaitUntilGone(const QString& title, qint64 pid = 0, int milliseconds = 15000);
 
+/// Where the client area of `client` size lies in an X window that holds the window's frame
+/// too: as wide on the left, right and bottom, the rest on top.
+QPoint ClientOrigin(const QRect& frame, QSize client);
+
 /// The window's place on screen now.
 QRect GeometryOf(const QString& id);
 
