@@ -167,7 +167,6 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
     EXPECT_GT(framed.Height(), client.Height()) << "the window with its caption is higher";
 
     // A click on the tray icon brings the window back and gives the keys up.
-    const auto trays = Windows(QStringLiteral("."), 0);
     QProcess search;
     search.start(QStringLiteral("xdotool"), {"search", "--class", "trayer"});
     search.waitForFinished(5000);
