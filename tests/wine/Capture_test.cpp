@@ -119,7 +119,7 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
         << "the window did not go to the tray";
 
     TWineProgram notepad("notepad");
-    const auto front = WaitForWindow(QStringLiteral("Notepad"), notepad.Pid());
+    const auto front = WaitForWindow(QStringLiteral("Notepad$"));
     ASSERT_TRUE(front);
     const fs::path shot = Folder.Program("temp_image.bmp");
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
@@ -157,10 +157,24 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
         ExpectSamePicture(part, e2e::KnownPicture(clear));
     }
 
-    const QRect notepadClient = GeometryOf(front->Id);
+    // Notepad's X window holds its menu bar too, which lies outside its client area: the client
+    // area is the X window's lower part, as wide as it.
+    const QRect notepadWindow = GeometryOf(front->Id);
     const TBitmap client = press(QStringLiteral("ctrl+Print"));
-    EXPECT_EQ(client.Width(), notepadClient.width());
-    EXPECT_EQ(client.Height(), notepadClient.height());
+    EXPECT_EQ(client.Width(), notepadWindow.width());
+    EXPECT_GT(client.Height(), notepadWindow.height() - 40);
+    EXPECT_LT(client.Height(), notepadWindow.height()) << "the menu bar is left out";
+    if (client.Width() == notepadWindow.width() && client.Height() > 40) {
+        // The lower rows, below the blinking caret at the edit field's top.
+        const int rows = client.Height() - 40;
+        TBitmap lower(client.Width(), rows, pf24bit);
+        for (int y = 0; y < rows; ++y) {
+            std::copy_n(client.ScanLine(40 + y), 3 * client.Width(), lower.ScanLine(y));
+        }
+        ExpectSamePicture(lower, ScreenPicture(QRect(notepadWindow.left(),
+                                                     notepadWindow.bottom() + 1 - rows,
+                                                     notepadWindow.width(), rows)));
+    }
 
     const TBitmap framed = press(QStringLiteral("alt+Print"));
     EXPECT_GT(framed.Width(), client.Width()) << "the window with its frame is wider";
@@ -168,13 +182,20 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
 
     // A click on the tray icon brings the window back and gives the keys up.
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--class", "trayer"});
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "trayer"});
     search.waitForFinished(5000);
     const QStringList trayer =
         QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(trayer.isEmpty()) << "no notification area (trayer) on the X server";
+    // The known picture covers the whole screen, the notification area's panel included.
+    QProcess::execute(QStringLiteral("xdotool"), {"windowraise", trayer.front()});
     const QRect area = GeometryOf(trayer.front());
-    Click(QPoint(area.left() + 12, area.center().y()));
+    // trayer docks the icon at its right end. The pointer rests on the icon before the click:
+    // wine's embedded icon window takes a click only once the pointer has entered it.
+    const QPoint icon(area.right() - 10, area.center().y());
+    e2e::MovePointerTo(icon.x(), icon.y());
+    QThread::msleep(300);
+    Click(icon);
     EXPECT_TRUE(WaitForWindow(QStringLiteral("^QVN$"), window.Program().Pid()))
         << "the tray icon's click did not bring the window back";
     std::error_code ignored;

@@ -81,7 +81,7 @@ TEST_P(WineSave, EffectResultIsSavedAsTheCommandLineWritesIt) {
     const auto window = StartWithPicture();
     ASSERT_TRUE(window);
     const std::string output = std::string("sepia.") + format.Extension;
-    const TBitmap expected = CliResult({"effect", "sepia", "20", "in.bmp", "sepia.bmp"});
+    const TBitmap expected = CliResult({"effect", "sepia", "20", "in.bmp", "cli-shown.bmp"});
     EXPECT_EQ(LinuxCli({"effect", "sepia", "20", QString::fromStdString(Work.File("in.bmp").string()),
                         QString::fromStdString(Work.File("cli-" + output).string())}),
               "");

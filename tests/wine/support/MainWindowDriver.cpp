@@ -33,6 +33,8 @@ bool AnswerFileDialog(const QString& title, qint64 pid, const fs::path& file,
     }
     // wine's own file dialog opens with the focus in the file name field; the type list is the
     // next control in the tab order.
+    // The dialog fills its list and sets the focus after it maps.
+    QThread::msleep(500);
     Focus(dialog->Id);
     if (!typeLetter.isEmpty()) {
         Keys({"Tab", typeLetter.toLower(), "shift+Tab"});
