@@ -91,11 +91,21 @@ TEST_P(WineSave, EffectResultIsSavedAsTheCommandLineWritesIt) {
 
     const fs::path saved = Work.File(output);
     ASSERT_TRUE(window->Save(saved, QString::fromLatin1(format.TypeLetter)));
-    // A build without the format says so in an error box instead of writing.
-    if (const auto box = WaitForWindow(QStringLiteral("^Quorvane$"), window->Program().Pid(), 3000)) {
+    // A build without the format says so in an error box instead of writing; the box's text
+    // is read through Ctrl+C, which copies a message box's text.
+    if (const auto box =
+            WaitForWindow(QStringLiteral("^Quorvane$"), window->Program().Pid(), 3000)) {
         Focus(box->Id);
+        Keys({"ctrl+c"});
+        QString said;
+        WaitFor([&] {
+            said = QString::fromUtf8(XClip({"-selection", "clipboard", "-o"}));
+            return said.contains(QStringLiteral("build"));
+        }, 3000);
         Keys({"Return"});
-        EXPECT_FALSE(WaitFor([&] { return fs::exists(saved); }, 1000));
+        ASSERT_TRUE(said.contains(QStringLiteral("not available in this build")))
+            << "saving " << format.Name << " failed: " << said.toStdString();
+        EXPECT_FALSE(fs::exists(saved));
         GTEST_SKIP() << format.Name << " is not available in this Windows build";
     }
     ASSERT_TRUE(WaitFor([&] { return fs::exists(saved); }));
@@ -109,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, WineSave,
                                            TSaveCase{"PNG", "P", "png"},
                                            TSaveCase{"JPEG", "J", "jpg"}),
                          [](const auto& format) { return std::string(format.param.Name); });
+
+void PrintTo(const TSaveCase& format, std::ostream* out) {
+    *out << format.Name;
+}
 
 // A picture another program put on the X clipboard pastes in; after Negative, Copy puts the
 // result on the X clipboard as an image.
