@@ -141,7 +141,8 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
             } catch (const std::exception&) {
                 return false; // still being written
             }
-        })) << key.toStdString() << " wrote no " << shot;
+        })) << key.toStdString()
+            << " wrote no " << shot;
         return written;
     };
 
@@ -171,9 +172,9 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
         for (int y = 0; y < rows; ++y) {
             std::copy_n(client.ScanLine(40 + y), 3 * client.Width(), lower.ScanLine(y));
         }
-        ExpectSamePicture(lower, ScreenPicture(QRect(notepadWindow.left(),
-                                                     notepadWindow.bottom() + 1 - rows,
-                                                     notepadWindow.width(), rows)));
+        ExpectSamePicture(
+            lower, ScreenPicture(QRect(notepadWindow.left(), notepadWindow.bottom() + 1 - rows,
+                                       notepadWindow.width(), rows)));
     }
 
     const TBitmap framed = press(QStringLiteral("alt+Print"));

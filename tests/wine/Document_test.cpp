@@ -39,7 +39,8 @@ protected:
 
     // quorvane-cli's result as a picture: `arguments` end with the output's name.
     TBitmap CliResult(QStringList arguments) {
-        const QString output = QString::fromStdString(Work.File(arguments.takeLast().toStdString()).string());
+        const QString output =
+            QString::fromStdString(Work.File(arguments.takeLast().toStdString()).string());
         for (QString& argument : arguments) {
             if (argument.endsWith(".bmp") || argument.endsWith(".qvn")) {
                 argument = QString::fromStdString(Work.File(argument.toStdString()).string());
@@ -82,9 +83,10 @@ TEST_P(WineSave, EffectResultIsSavedAsTheCommandLineWritesIt) {
     ASSERT_TRUE(window);
     const std::string output = std::string("sepia.") + format.Extension;
     const TBitmap expected = CliResult({"effect", "sepia", "20", "in.bmp", "cli-shown.bmp"});
-    EXPECT_EQ(LinuxCli({"effect", "sepia", "20", QString::fromStdString(Work.File("in.bmp").string()),
-                        QString::fromStdString(Work.File("cli-" + output).string())}),
-              "");
+    EXPECT_EQ(
+        LinuxCli({"effect", "sepia", "20", QString::fromStdString(Work.File("in.bmp").string()),
+                  QString::fromStdString(Work.File("cli-" + output).string())}),
+        "");
     window->ApplyEffect(0);
     EXPECT_TRUE(WaitUntilScreenShows(window->At(place::Picture), expected))
         << "the window does not show the command line's sepia";
@@ -98,10 +100,12 @@ TEST_P(WineSave, EffectResultIsSavedAsTheCommandLineWritesIt) {
         Focus(box->Id);
         Keys({"ctrl+c"});
         QString said;
-        WaitFor([&] {
-            said = QString::fromUtf8(XClip({"-selection", "clipboard", "-o"}));
-            return said.contains(QStringLiteral("build"));
-        }, 3000);
+        WaitFor(
+            [&] {
+                said = QString::fromUtf8(XClip({"-selection", "clipboard", "-o"}));
+                return said.contains(QStringLiteral("build"));
+            },
+            3000);
         Keys({"Return"});
         ASSERT_TRUE(said.contains(QStringLiteral("not available in this build")))
             << "saving " << format.Name << " failed: " << said.toStdString();

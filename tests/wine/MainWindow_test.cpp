@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
 #include <sstream>
 #include <unistd.h>
 
@@ -38,11 +38,11 @@ QRgb PixelAt(const TBitmap& picture, int x, int y) {
 std::string OutlineFault(const TBitmap& shot, const QRect& control, int contrast) {
     const QRgb surface = PixelAt(shot, control.left() - 2, control.center().y());
     struct TSide {
-        const char* Name;
+        const char* Name = nullptr;
         QPoint From;
-        QPoint Step;  // along the side
-        QPoint Out;   // one pixel outside
-        int Length;
+        QPoint Step; // along the side
+        QPoint Out;  // one pixel outside
+        int Length = 0;
     };
     const TSide sides[] = {
         {"top", control.topLeft(), {1, 0}, {0, -1}, control.width()},
@@ -73,7 +73,7 @@ std::string OutlineFault(const TBitmap& shot, const QRect& control, int contrast
 }
 
 struct TDesignedControl {
-    const char* Name;
+    const char* Name = nullptr;
     QRect Place;
     // How far the outline's colour is from the surface at least: the sunken frame of a picture
     // has white lower and right lines on a panel of 245.
@@ -194,7 +194,8 @@ TEST_F(WineMainWindow, SettingsGoToAppDataWhenTheProgramFolderIsReadOnly) {
             GTEST_SKIP() << "a read-only bind mount needs the superuser's mount privilege";
         }
         mounted = true;
-        ASSERT_TRUE(e2e::RunTool(QStringLiteral("mount"), {"-o", "remount,bind,ro", folder, folder}));
+        ASSERT_TRUE(
+            e2e::RunTool(QStringLiteral("mount"), {"-o", "remount,bind,ro", folder, folder}));
     } else {
         fs::permissions(Folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     }

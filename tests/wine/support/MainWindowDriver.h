@@ -25,9 +25,9 @@ inline constexpr QPoint MoreTab{100, 40 + 10};
 class TMainWindow {
 public:
     /// Starts quorvane.exe of `folder` and waits for its collapsed window.
-    explicit TMainWindow(const TProgramFolder& folder,
-                         const QProcessEnvironment& environment =
-                             QProcessEnvironment::systemEnvironment());
+    explicit TMainWindow(
+        const TProgramFolder& folder,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     [[nodiscard]] bool Started() const { return fWindow.has_value(); }
     [[nodiscard]] TWineProgram& Program() { return *fProgram; }

@@ -25,7 +25,7 @@ fs::path NewTemporaryFolder(const char* prefix) {
     const fs::path base = fs::temp_directory_path();
     std::random_device random;
     for (;;) {
-        const fs::path folder = base / (std::string(prefix) + std::to_string(random()));
+        fs::path folder = base / (std::string(prefix) + std::to_string(random()));
         if (fs::create_directory(folder)) {
             return folder;
         }

@@ -70,9 +70,9 @@ private:
 /// A Windows program started through wine; killed when it is still running at the end.
 class TWineProgram {
 public:
-    explicit TWineProgram(const fs::path& program, const QStringList& arguments = {},
-                          const QProcessEnvironment& environment =
-                              QProcessEnvironment::systemEnvironment());
+    explicit TWineProgram(
+        const fs::path& program, const QStringList& arguments = {},
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     ~TWineProgram();
     TWineProgram(const TWineProgram&) = delete;
     TWineProgram& operator=(const TWineProgram&) = delete;
