@@ -191,12 +191,27 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
     // The known picture covers the whole screen, the notification area's panel included.
     QProcess::execute(QStringLiteral("xdotool"), {"windowraise", trayer.front()});
     const QRect area = GeometryOf(trayer.front());
-    // trayer docks the icon at its right end. The pointer rests on the icon before the click:
-    // wine's embedded icon window takes a click only once the pointer has entered it.
-    const QPoint icon(area.right() - 10, area.center().y());
-    e2e::MovePointerTo(icon.x(), icon.y());
+    // The icon is the window wine's shell (explorer.exe) docks into the panel.
+    QRect icon;
+    ASSERT_TRUE(WaitFor([&] {
+        QProcess icons;
+        icons.start(QStringLiteral("xdotool"),
+                    {"search", "--onlyvisible", "--class", "^explorer\\.exe$"});
+        icons.waitForFinished(5000);
+        for (const QString& id :
+             QString::fromUtf8(icons.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            icon = GeometryOf(id);
+            if (area.contains(icon.center())) {
+                return true;
+            }
+        }
+        return false;
+    })) << "no tray icon in the notification area";
+    // The pointer rests on the icon before the click: wine's embedded icon window takes a click
+    // only once the pointer has entered it.
+    e2e::MovePointerTo(icon.center().x(), icon.center().y());
     QThread::msleep(300);
-    Click(icon);
+    Click(icon.center());
     EXPECT_TRUE(WaitForWindow(QStringLiteral("^QVN$"), window.Program().Pid()))
         << "the tray icon's click did not bring the window back";
     std::error_code ignored;
