@@ -119,6 +119,9 @@ public:
     /// Opens the annotation editor on the current image (Ctrl+E), with the objects of the last
     /// session or of the editable file the image came from while the image is still theirs.
     void Annotate1Click();
+    /// From tray mode: photographs the desktop as Print Screen does, leaves the tray and opens
+    /// the editor on the photograph, which becomes the current image.
+    void TrayAnnotate1Click();
     void ButtonEncodeClick();
     void ButtonDecodeClick();
     void ButtonGoClick();

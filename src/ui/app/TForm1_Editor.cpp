@@ -21,4 +21,21 @@ void TForm1::Annotate1Click() {
     fServices.RunModal(editor);
 }
 
+void TForm1::TrayAnnotate1Click() {
+    const TBitmap picture = CaptureHooks.CaptureWindow(0);
+    const std::string note = CaptureHooks.CaptureNote ? CaptureHooks.CaptureNote() : std::string();
+    if (!note.empty()) {
+        fServices.ShowMessage(this,
+                              picture.Empty() ? TMessageKind::Warning : TMessageKind::Information,
+                              QString::fromStdString(note));
+    }
+    if (picture.Empty()) {
+        return;
+    }
+    TrayIcon1Click();
+    InstallNewImage(picture);
+    ShowFullWindow();
+    Annotate1Click();
+}
+
 } // namespace qv

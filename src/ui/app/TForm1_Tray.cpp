@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -115,6 +116,13 @@ void TForm1::IconifyToTray() {
                             RunGuarded(fServices, this, [this] { TrayIcon1Click(); });
                         }
                     });
+            // A right click offers a screenshot that goes straight into the editor.
+            auto* trayMenu = new QMenu(this);
+            trayMenu->setObjectName(QStringLiteral("TrayMenu1"));
+            QAction* annotate = trayMenu->addAction(QStringLiteral("Capture Desktop and Annotate..."));
+            annotate->setObjectName(QStringLiteral("TrayAnnotate1"));
+            BindHandler(annotate, &QAction::triggered, this, &TForm1::TrayAnnotate1Click, fServices);
+            TrayIcon1->setContextMenu(trayMenu);
         }
         TrayIcon1->show();
     } else {
