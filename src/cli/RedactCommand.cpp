@@ -1,7 +1,6 @@
 // quorvane-cli redact --box X,Y,W,H [--box ...] [--mosaic] IN OUT
 #include "CliCommand.h"
 #include "CliPictures.h"
-
 #include "core/base/Exception.h"
 #include "core/editor/Flatten.h"
 

@@ -31,7 +31,8 @@ TEST(RedactCommand, CoveredPixelsAreTheSameWhateverThePictureHeld) {
             outputs.push_back(LoadPictureFile(folder.File("out.bmp")));
         }
         const auto same = [&](int x, int y) {
-            return std::memcmp(outputs[0].ScanLine(y) + 3 * x, outputs[1].ScanLine(y) + 3 * x, 3) == 0;
+            return std::memcmp(outputs[0].ScanLine(y) + 3 * x, outputs[1].ScanLine(y) + 3 * x, 3) ==
+                   0;
         };
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 60; ++x) {
@@ -47,7 +48,8 @@ TEST(RedactCommand, CoveredPixelsAreTheSameWhateverThePictureHeld) {
 
 TEST(RedactCommand, BadBoxesAreRefusedAndLeaveTheOutputAlone) {
     test::TTempFolder folder;
-    SavePictureFile(test::RandomBitmap(10, 10, pf24bit, 3), folder.File("in.bmp"), TPictureFormat::Bmp);
+    SavePictureFile(test::RandomBitmap(10, 10, pf24bit, 3), folder.File("in.bmp"),
+                    TPictureFormat::Bmp);
     const std::vector<std::uint8_t> old{'o', 'l', 'd'};
     WriteFileAtomically(folder.File("out.png"), old);
     struct TCase {
@@ -68,7 +70,8 @@ TEST(RedactCommand, BadBoxesAreRefusedAndLeaveTheOutputAlone) {
         args.insert(args.end(), c.Box.begin(), c.Box.end());
         args.insert(args.end(), {folder.File("in.bmp"), folder.File("out.png")});
         const auto result = Cli(args);
-        EXPECT_EQ(result.ExitCode, c.Exit) << (c.Box.empty() ? "no box" : c.Box.back()) << ": " << result.Err;
+        EXPECT_EQ(result.ExitCode, c.Exit)
+            << (c.Box.empty() ? "no box" : c.Box.back()) << ": " << result.Err;
         EXPECT_FALSE(result.Err.empty());
     }
     EXPECT_EQ(ReadFileBytes(folder.File("out.png")), old);

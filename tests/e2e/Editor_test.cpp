@@ -235,7 +235,8 @@ TEST_F(EditorE2eTest, AnEditableFileReopensWithItsObjectsAndHidesTheRedaction) {
     };
     Key("ctrl+e");
     ASSERT_TRUE(e2e::WaitFor([&] { return drove; }));
-    EXPECT_TRUE(form.ButtonOriginal->isVisibleTo(&form)) << "Original Image brings back the capture";
+    EXPECT_TRUE(form.ButtonOriginal->isVisibleTo(&form))
+        << "Original Image brings back the capture";
     const TBitmap edited = form.Document().Current();
     EXPECT_EQ(PixelAt(edited, 150, 110), RGBColor(0, 0, 0));
     EXPECT_EQ(PixelAt(edited, 20, 230), Ink);

@@ -8,8 +8,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 

@@ -11,8 +11,8 @@ TCoverageMask::TCoverageMask(TEditorRect area, int width, int height)
     if (fArea.Empty()) {
         fArea = {};
     }
-    fCover.assign(static_cast<std::size_t>(fArea.Width()) * static_cast<std::size_t>(fArea.Height()),
-                  0.0F);
+    fCover.assign(
+        static_cast<std::size_t>(fArea.Width()) * static_cast<std::size_t>(fArea.Height()), 0.0F);
 }
 
 void TCoverageMask::Put(int x, int y, double cover) noexcept {
@@ -28,8 +28,9 @@ TEditorRect TCoverageMask::Within(TEditorRect area) const noexcept {
 void TCoverageMask::MarkSegment(TEditorPoint a, TEditorPoint b, int width) {
     const double half = width / 2.0;
     const int reach = static_cast<int>(std::ceil(half)) + 1;
-    const TEditorRect box = Within({std::min(a.X, b.X) - reach, std::min(a.Y, b.Y) - reach,
-                                    std::max(a.X, b.X) + reach + 1, std::max(a.Y, b.Y) + reach + 1});
+    const TEditorRect box =
+        Within({std::min(a.X, b.X) - reach, std::min(a.Y, b.Y) - reach,
+                std::max(a.X, b.X) + reach + 1, std::max(a.Y, b.Y) + reach + 1});
     const double vx = b.X - a.X;
     const double vy = b.Y - a.Y;
     const double length2 = vx * vx + vy * vy;
@@ -100,8 +101,8 @@ void TCoverageMask::MarkEllipse(const TEditorRect& box, int width) {
 }
 
 void TCoverageMask::MarkDisc(TEditorPoint centre, int radius) {
-    const TEditorRect area = Within(
-        {centre.X - radius - 1, centre.Y - radius - 1, centre.X + radius + 2, centre.Y + radius + 2});
+    const TEditorRect area = Within({centre.X - radius - 1, centre.Y - radius - 1,
+                                     centre.X + radius + 2, centre.Y + radius + 2});
     for (int y = area.Top; y < area.Bottom; ++y) {
         for (int x = area.Left; x < area.Right; ++x) {
             Put(x, y, radius + 0.5 - std::hypot(x - centre.X, y - centre.Y));
@@ -121,16 +122,16 @@ void TCoverageMask::MarkTriangle(TPointF a, TPointF b, TPointF c) {
         const double ey = q.Y - p.Y;
         return sign * (ex * (y - p.Y) - ey * (x - p.X)) / std::hypot(ex, ey);
     };
-    const TEditorRect area = Within(
-        {static_cast<int>(std::floor(std::min({a.X, b.X, c.X}))) - 1,
-         static_cast<int>(std::floor(std::min({a.Y, b.Y, c.Y}))) - 1,
-         static_cast<int>(std::ceil(std::max({a.X, b.X, c.X}))) + 1,
-         static_cast<int>(std::ceil(std::max({a.Y, b.Y, c.Y}))) + 1});
+    const TEditorRect area = Within({static_cast<int>(std::floor(std::min({a.X, b.X, c.X}))) - 1,
+                                     static_cast<int>(std::floor(std::min({a.Y, b.Y, c.Y}))) - 1,
+                                     static_cast<int>(std::ceil(std::max({a.X, b.X, c.X}))) + 1,
+                                     static_cast<int>(std::ceil(std::max({a.Y, b.Y, c.Y}))) + 1});
     for (int y = area.Top; y < area.Bottom; ++y) {
         for (int x = area.Left; x < area.Right; ++x) {
             const double px = x + 0.5;
             const double py = y + 0.5;
-            const double d = std::min({inside(a, b, px, py), inside(b, c, px, py), inside(c, a, px, py)});
+            const double d =
+                std::min({inside(a, b, px, py), inside(b, c, px, py), inside(c, a, px, py)});
             Put(x, y, d + 0.5);
         }
     }

@@ -21,9 +21,7 @@ public:
 
     [[nodiscard]] const TEditorRect& Area() const noexcept { return fArea; }
     /// The coverage of pixel (x, y) inside Area().
-    [[nodiscard]] float At(int x, int y) const noexcept {
-        return fCover[Index(x, y)];
-    }
+    [[nodiscard]] float At(int x, int y) const noexcept { return fCover[Index(x, y)]; }
 
     /// A round-capped stroke of `width` from the centre of pixel a to that of pixel b,
     /// antialiased at its edge.

@@ -108,8 +108,8 @@ bool ParseField(std::string_view key, std::string_view value, TEditorObject& o) 
         return kind >= 0;
     }
     if (key == "redaction" || key == "backing") {
-        const int index = key == "redaction" ? IndexOf(RedactionNames, value)
-                                             : IndexOf(BackingNames, value);
+        const int index =
+            key == "redaction" ? IndexOf(RedactionNames, value) : IndexOf(BackingNames, value);
         if (key == "redaction") {
             o.Redaction = static_cast<TRedactionStyle>(std::max(index, 0));
         } else {
@@ -242,9 +242,8 @@ std::string ObjectsText(const std::vector<TEditorObject>& objects) {
             << " width=" << o.Width << " opacity=" << o.Opacity << " filled=" << int{o.Filled}
             << " font=" << o.FontSize << " backing=" << BackingNames[static_cast<int>(o.Backing)]
             << " number=" << o.Number
-            << " redaction=" << RedactionNames[static_cast<int>(o.Redaction)]
-            << " seed=" << o.Seed << " burnt=" << int{o.Burnt} << " text=" << Hex(o.Text)
-            << " points=";
+            << " redaction=" << RedactionNames[static_cast<int>(o.Redaction)] << " seed=" << o.Seed
+            << " burnt=" << int{o.Burnt} << " text=" << Hex(o.Text) << " points=";
         for (std::size_t i = 0; i < o.Points.size(); ++i) {
             out << (i > 0 ? ";" : "") << o.Points[i].X << ',' << o.Points[i].Y;
         }
@@ -307,7 +306,8 @@ std::vector<std::uint8_t> EncodeEditablePng(const TEditableContent& content,
     // The chunks go just before IEND, the last 12 bytes the PNG writer produced.
     std::vector<std::uint8_t> chunks;
     for (std::size_t at = 0; at < payload.size(); at += MaxChunkData) {
-        AppendChunk(chunks, std::span(payload).subspan(at, std::min(MaxChunkData, payload.size() - at)));
+        AppendChunk(chunks,
+                    std::span(payload).subspan(at, std::min(MaxChunkData, payload.size() - at)));
     }
     png.insert(png.end() - 12, chunks.begin(), chunks.end());
     return png;
@@ -359,8 +359,8 @@ TLoadedPicture LoadPictureWithEdits(const std::filesystem::path& path) {
         return loaded;
     }
     const auto bytes = ReadFileBytes(path);
-    loaded.Edits = ReadEditableChunks(bytes, loaded.Picture.Width(), loaded.Picture.Height(),
-                                      loaded.Note);
+    loaded.Edits =
+        ReadEditableChunks(bytes, loaded.Picture.Width(), loaded.Picture.Height(), loaded.Note);
     return loaded;
 }
 

@@ -32,7 +32,8 @@ struct TEditableContent {
 
 /// The content an editable file would keep: redactions burnt into the base (and marked so), the
 /// crop applied to the base and the objects moved with it.
-TEditableContent SafeEditableContent(const TBitmap& base, const std::vector<TEditorObject>& objects);
+TEditableContent SafeEditableContent(const TBitmap& base,
+                                     const std::vector<TEditorObject>& objects);
 
 /// The whole editable PNG file for `content` (made safe first): the flattened picture as an
 /// ordinary PNG, then the chunks. Text is flattened through `text`.

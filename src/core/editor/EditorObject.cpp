@@ -68,8 +68,7 @@ double EllipseDistance(const TEditorRect& box, TEditorPoint p) noexcept {
 } // namespace
 
 TEditorRect RectFromCorners(TEditorPoint a, TEditorPoint b) noexcept {
-    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1,
-            std::max(a.Y, b.Y) + 1};
+    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1};
 }
 
 int StepRadius(const TEditorObject& object) noexcept {

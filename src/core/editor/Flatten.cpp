@@ -58,19 +58,21 @@ void MarkArrow(TCoverageMask& mask, const TEditorObject& arrow) {
     const double uy = dy / length;
     // The shaft ends inside the head, so no gap shows where they meet.
     const double shaft = std::max(0.0, length - head.Length * 0.6);
-    mask.MarkSegment(a, {a.X + static_cast<int>(std::lround(ux * shaft)),
-                         a.Y + static_cast<int>(std::lround(uy * shaft))},
+    mask.MarkSegment(a,
+                     {a.X + static_cast<int>(std::lround(ux * shaft)),
+                      a.Y + static_cast<int>(std::lround(uy * shaft))},
                      arrow.Width);
     const double bx = b.X - ux * head.Length;
     const double by = b.Y - uy * head.Length;
-    mask.MarkTriangle({b.X + 0.5, b.Y + 0.5}, {bx - uy * head.HalfWidth + 0.5, by + ux * head.HalfWidth + 0.5},
+    mask.MarkTriangle({b.X + 0.5, b.Y + 0.5},
+                      {bx - uy * head.HalfWidth + 0.5, by + ux * head.HalfWidth + 0.5},
                       {bx + uy * head.HalfWidth + 0.5, by - ux * head.HalfWidth + 0.5});
 }
 
 // Digits 0-9 as 3 x 5 cells, a row per three bits, for the step markers' numbers.
 // clang-format off
 constexpr std::uint16_t DigitCells[10] = {
-    0b111'101'101'101'111, 0b010'110'010'010'111, 0b111'001'111'100'111, 0b111'001'111'001'111,
+    0b111'101'101'101'111, 0b010'110'010'010'111, 0b110'001'010'100'111, 0b111'001'111'001'111,
     0b101'101'111'001'001, 0b111'100'111'001'111, 0b111'100'111'101'111, 0b111'001'001'001'001,
     0b111'101'111'101'111, 0b111'101'111'001'111,
 };
@@ -151,8 +153,9 @@ std::uint32_t MixBits(std::uint32_t x) noexcept {
 } // namespace
 
 TColor MosaicColor(std::uint32_t seed, int column, int row, TColor tint) noexcept {
-    const std::uint32_t bits = MixBits(seed ^ MixBits(static_cast<std::uint32_t>(column) * 0x9E3779B1u ^
-                                                      static_cast<std::uint32_t>(row)));
+    const std::uint32_t bits =
+        MixBits(seed ^ MixBits(static_cast<std::uint32_t>(column) * 0x9E3779B1u ^
+                               static_cast<std::uint32_t>(row)));
     // A grey level from the generator, tinted half-way towards the object's colour.
     const int grey = 60 + static_cast<int>(bits % 141u);
     const TColorBytes t = SplitColor(tint);

@@ -116,11 +116,11 @@ void TForm1::ButtonGoClick() {
             settings.Glass = GlassSettingsOf(*this);
             settings.Home = HomeScreen(*this);
             settings.Screen = DeviceSize(settings.Home);
-            return std::make_unique<TfrmTranslucent>(
-                settings, fServices, GrabFunction(*this), [this, &captured](const TBitmap& picture) {
-                    InstallNewImage(picture);
-                    captured = true;
-                });
+            return std::make_unique<TfrmTranslucent>(settings, fServices, GrabFunction(*this),
+                                                     [this, &captured](const TBitmap& picture) {
+                                                         InstallNewImage(picture);
+                                                         captured = true;
+                                                     });
         },
         [&edit](TfrmTranslucent& window) { window.EditRequested = &edit; });
     if (edit && captured) {

@@ -58,9 +58,9 @@ void TForm1::BringInFile(const std::filesystem::path& path) {
         fEditSession = TEditSession{*loaded.Edits, fDocument.Current()};
     }
     if (!loaded.Note.empty()) {
-        Memo1->appendPlainText(QStringLiteral("%1 opened as a plain picture: %2.")
-                                   .arg(FromPath(path.filename()),
-                                        QString::fromStdString(loaded.Note)));
+        Memo1->appendPlainText(
+            QStringLiteral("%1 opened as a plain picture: %2.")
+                .arg(FromPath(path.filename()), QString::fromStdString(loaded.Note)));
     }
 }
 

@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -119,9 +119,11 @@ void TForm1::IconifyToTray() {
             // A right click offers a screenshot that goes straight into the editor.
             auto* trayMenu = new QMenu(this);
             trayMenu->setObjectName(QStringLiteral("TrayMenu1"));
-            QAction* annotate = trayMenu->addAction(QStringLiteral("Capture Desktop and Annotate..."));
+            QAction* annotate =
+                trayMenu->addAction(QStringLiteral("Capture Desktop and Annotate..."));
             annotate->setObjectName(QStringLiteral("TrayAnnotate1"));
-            BindHandler(annotate, &QAction::triggered, this, &TForm1::TrayAnnotate1Click, fServices);
+            BindHandler(annotate, &QAction::triggered, this, &TForm1::TrayAnnotate1Click,
+                        fServices);
             TrayIcon1->setContextMenu(trayMenu);
         }
         TrayIcon1->show();

@@ -28,7 +28,7 @@ QColor ColorOf(TColor color) {
 QColor Contrast(TColor color) {
     const TColorBytes c = SplitColor(color);
     return c.Red * 299 + c.Green * 587 + c.Blue * 114 > 128 * 1000 ? QColor(Qt::black)
-                                                                     : QColor(Qt::white);
+                                                                   : QColor(Qt::white);
 }
 
 void PaintText(TBitmap& picture, const TEditorObject& text) {
@@ -55,8 +55,9 @@ void PaintText(TBitmap& picture, const TEditorObject& text) {
         QPainterPath path;
         const QStringList lines = QString::fromStdString(text.Text).split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
-            path.addText(bounds.Left + pad, bounds.Top + pad + metrics.ascent() + i * metrics.lineSpacing(),
-                         font, lines[i]);
+            path.addText(bounds.Left + pad,
+                         bounds.Top + pad + metrics.ascent() + i * metrics.lineSpacing(), font,
+                         lines[i]);
         }
         if (text.Backing == TTextBacking::Outline) {
             painter.strokePath(path, QPen(Contrast(text.Color), std::max(2.0, text.FontSize / 8.0),

@@ -180,8 +180,8 @@ TEditorObject TEditorCanvas::NewObject(TEditorPoint at) const {
         break;
     case TEditorKind::Redaction:
         o.Opacity = 100;
-        o.Color = o.Redaction == TRedactionStyle::Solid ? RGBColor(0, 0, 0)
-                                                        : RGBColor(128, 128, 128);
+        o.Color =
+            o.Redaction == TRedactionStyle::Solid ? RGBColor(0, 0, 0) : RGBColor(128, 128, 128);
         o.Seed = fNextSeed;
         break;
     default:
@@ -313,8 +313,8 @@ void TEditorCanvas::mouseMoveEvent(QMouseEvent* event) {
             const TEditorRect before = Bounds(fBeforeDrag);
             DragHandle(fLive, fHandle, at);
             const TEditorRect after = Bounds(fLive);
-            fLive.FontSize = std::max(4, fBeforeDrag.FontSize * after.Height() /
-                                             std::max(1, before.Height()));
+            fLive.FontSize =
+                std::max(4, fBeforeDrag.FontSize * after.Height() / std::max(1, before.Height()));
             fLive.Points = {{after.Left, after.Top}};
             FitTextBox(fLive);
         } else {
@@ -384,7 +384,8 @@ void TEditorCanvas::StartText(TEditorPoint at, int editing) {
     fTextEdit->setFont(font);
     fTextEdit->setText(QString::fromStdString(fTextObject.Text));
     const TEditorRect box = Bounds(fTextObject);
-    fTextEdit->setGeometry(static_cast<int>(box.Left * Scale()), static_cast<int>(box.Top * Scale()),
+    fTextEdit->setGeometry(static_cast<int>(box.Left * Scale()),
+                           static_cast<int>(box.Top * Scale()),
                            std::max(240, static_cast<int>(box.Width() * Scale()) + 40),
                            static_cast<int>(box.Height() * Scale()) + 4);
     fTextEdit->installEventFilter(this);

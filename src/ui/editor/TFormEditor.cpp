@@ -97,8 +97,8 @@ void TFormEditor::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     for (const TToolSpec& spec : ToolSpecs) {
-        QToolButton* button = SmallButton(this, spec.Name, spec.Caption,
-                                          QString::fromLatin1(spec.Tip));
+        QToolButton* button =
+            SmallButton(this, spec.Name, spec.Caption, QString::fromLatin1(spec.Tip));
         button->setCheckable(true);
         connect(button, &QToolButton::clicked, this,
                 [this, tool = spec.Tool] { Canvas->SetTool(tool); });
@@ -195,10 +195,9 @@ void TFormEditor::BuildControls() {
                         &TFormEditor::ButtonCopyClick);
     ButtonSave = button("ButtonSave", "Save...", "Save the finished picture (Ctrl+S)",
                         &TFormEditor::ButtonSaveClick);
-    ButtonSaveEditable =
-        button("ButtonSaveEditable", "Save editable...",
-               "Save a PNG that reopens with every object editable (Ctrl+Shift+S)",
-               &TFormEditor::ButtonSaveEditableClick);
+    ButtonSaveEditable = button("ButtonSaveEditable", "Save editable...",
+                                "Save a PNG that reopens with every object editable (Ctrl+Shift+S)",
+                                &TFormEditor::ButtonSaveEditableClick);
     actions->addStretch();
     ButtonApply = button("ButtonApply", "Apply", "Hand the picture to the main window (Enter)",
                          &TFormEditor::ButtonApplyClick);
@@ -271,8 +270,8 @@ void TFormEditor::RefreshControls() {
     ComboBacking->setCurrentIndex(static_cast<int>(style.Backing));
     ComboRedaction->setCurrentIndex(static_cast<int>(style.Redaction));
     const QColor colour = ColorOf(style.Color);
-    ButtonColor->setStyleSheet(QStringLiteral("QToolButton { border-left: 10px solid %1; }")
-                                   .arg(colour.name()));
+    ButtonColor->setStyleSheet(
+        QStringLiteral("QToolButton { border-left: 10px solid %1; }").arg(colour.name()));
     ButtonUndo->setEnabled(Canvas->Scene().CanUndo());
     ButtonRedo->setEnabled(Canvas->Scene().CanRedo());
     const bool selected = Canvas->Selected() >= 0;

@@ -72,14 +72,16 @@ TEST(EditableFile, EveryOutputHidesWhatARedactionCovers) {
     std::vector<TBitmap> bases;
     std::vector<std::vector<std::uint8_t>> files;
     for (std::uint32_t seed : {11u, 12u}) {
-        files.push_back(EncodeEditablePng({test::RandomBitmap(40, 30, pf24bit, seed), {redaction, crop}}, {}));
+        files.push_back(
+            EncodeEditablePng({test::RandomBitmap(40, 30, pf24bit, seed), {redaction, crop}}, {}));
     }
     std::string note;
     std::vector<TBitmap> shown;
     std::vector<TBitmap> stored;
     for (const auto& file : files) {
         shown.push_back(ReadPng(file, "editable"));
-        const auto content = ReadEditableChunks(file, shown.back().Width(), shown.back().Height(), note);
+        const auto content =
+            ReadEditableChunks(file, shown.back().Width(), shown.back().Height(), note);
         ASSERT_TRUE(content.has_value()) << note;
         stored.push_back(content->Base);
         EXPECT_EQ(content->Objects.size(), 1U) << "the crop is applied, not kept";
@@ -88,8 +90,10 @@ TEST(EditableFile, EveryOutputHidesWhatARedactionCovers) {
     // The redaction's box moved with the crop: (2..25, 2..17) in the stored pictures.
     for (int y = 2; y <= 17; ++y) {
         for (int x = 2; x <= 25; ++x) {
-            ASSERT_EQ(std::memcmp(shown[0].ScanLine(y) + 3 * x, shown[1].ScanLine(y) + 3 * x, 3), 0);
-            ASSERT_EQ(std::memcmp(stored[0].ScanLine(y) + 3 * x, stored[1].ScanLine(y) + 3 * x, 3), 0);
+            ASSERT_EQ(std::memcmp(shown[0].ScanLine(y) + 3 * x, shown[1].ScanLine(y) + 3 * x, 3),
+                      0);
+            ASSERT_EQ(std::memcmp(stored[0].ScanLine(y) + 3 * x, stored[1].ScanLine(y) + 3 * x, 3),
+                      0);
         }
     }
 }
@@ -109,14 +113,17 @@ TEST(EditableFile, DamagedChunksLoadAsAPlainPictureWithANote) {
         {"a flipped data byte", [&](auto& f) { f[chunk + 8 + 20] ^= 1; }, "checksum"},
         {"a length past the end", [&](auto& f) { f[chunk] = 0x7F; }, "cut short"},
         {"the file cut inside the chunk", [&](auto& f) { f.resize(chunk + 40); }, "cut short"},
-        {"another version", [&](auto& f) {
+        {"another version",
+         [&](auto& f) {
              f[chunk + 8 + 4] = 9;
-             const std::uint32_t length = (f[chunk] << 24) | (f[chunk + 1] << 16) | (f[chunk + 2] << 8) | f[chunk + 3];
+             const std::uint32_t length =
+                 (f[chunk] << 24) | (f[chunk + 1] << 16) | (f[chunk + 2] << 8) | f[chunk + 3];
              const std::uint32_t crc = PngCrc(std::span(f).subspan(chunk + 4, 4 + length));
              for (int i = 0; i < 4; ++i) {
                  f[chunk + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
              }
-         }, "unknown version"},
+         },
+         "unknown version"},
     };
     for (const TCase& c : cases) {
         auto file = good;
@@ -148,7 +155,8 @@ TEST(EditableFile, MalformedObjectTextIsRefused) {
         EXPECT_FALSE(note.empty()) << text;
     }
     std::string note;
-    const auto parsed = ParseObjects("quorvane-objects 1\nkind=line later=x points=1,1;9,9\n", note);
+    const auto parsed =
+        ParseObjects("quorvane-objects 1\nkind=line later=x points=1,1;9,9\n", note);
     ASSERT_TRUE(parsed.has_value()) << "fields of later versions are skipped: " << note;
     EXPECT_EQ(parsed->front().Points.size(), 2U);
 }

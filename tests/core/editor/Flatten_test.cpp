@@ -64,10 +64,12 @@ TEST(Flatten, TheHighlighterTintsLightPixelsAndLeavesDarkTextAsDark) {
     for (int x = 0; x < 40; x += 2) {
         base.ScanLine(10)[3 * x] = base.ScanLine(10)[3 * x + 1] = base.ScanLine(10)[3 * x + 2] = 0;
     }
-    TEditorObject marker = Make(TEditorKind::Highlighter, {{0, 10}, {39, 10}}, RGBColor(255, 240, 0));
+    TEditorObject marker =
+        Make(TEditorKind::Highlighter, {{0, 10}, {39, 10}}, RGBColor(255, 240, 0));
     marker.Width = 12;
     const TBitmap out = Flatten(base, {marker});
-    EXPECT_EQ(PixelAt(out, 1, 10), RGBColor(255, 240, 0)) << "white paper turns the marker's colour";
+    EXPECT_EQ(PixelAt(out, 1, 10), RGBColor(255, 240, 0))
+        << "white paper turns the marker's colour";
     EXPECT_EQ(PixelAt(out, 2, 10), RGBColor(0, 0, 0)) << "black text stays black";
     marker.Opacity = 50;
     EXPECT_EQ(PixelAt(Flatten(base, {marker}), 1, 10), RGBColor(255, 248, 128));
@@ -92,7 +94,8 @@ TEST(Flatten, RedactionsLeaveIdenticalBytesWhateverWasBeneath) {
     const TBitmap first = test::RandomBitmap(64, 48, pf24bit, 1);
     const TBitmap second = test::RandomBitmap(64, 48, pf24bit, 2);
     for (const TRedactionStyle style : {TRedactionStyle::Solid, TRedactionStyle::Mosaic}) {
-        TEditorObject redaction = Make(TEditorKind::Redaction, {{5, 6}, {40, 30}}, RGBColor(0, 0, 0));
+        TEditorObject redaction =
+            Make(TEditorKind::Redaction, {{5, 6}, {40, 30}}, RGBColor(0, 0, 0));
         redaction.Redaction = style;
         redaction.Seed = 1234;
         redaction.Opacity = 10; // ignored: a redaction always covers fully
@@ -113,7 +116,8 @@ TEST(Flatten, RedactionsLeaveIdenticalBytesWhateverWasBeneath) {
 
 TEST(Flatten, MosaicBlocksComeFromTheSeedAndBlurHidesNothing) {
     const TBitmap base = test::RandomBitmap(64, 64, pf24bit, 3);
-    TEditorObject mosaic = Make(TEditorKind::Redaction, {{0, 0}, {63, 63}}, RGBColor(128, 128, 128));
+    TEditorObject mosaic =
+        Make(TEditorKind::Redaction, {{0, 0}, {63, 63}}, RGBColor(128, 128, 128));
     mosaic.Redaction = TRedactionStyle::Mosaic;
     mosaic.Seed = 1;
     const TBitmap one = Flatten(base, {mosaic});
