@@ -54,6 +54,7 @@ void TForm1::LoadFromFile() {
 void TForm1::BringInFile(const std::filesystem::path& path) {
     const TLoadedPicture loaded = LoadPictureWithEdits(path);
     BringInPicture(loaded.Picture);
+    fEditSession.reset();
     if (loaded.Edits) {
         fEditSession = TEditSession{*loaded.Edits, fDocument.Current()};
     }

@@ -28,27 +28,27 @@ namespace qv {
 namespace {
 
 struct TToolSpec {
-    TEditorTool Tool;
     const char* Name;
     const char* Caption;
     const char* Tip;
+    TEditorTool Tool;
     char Key;
 };
 
 // clang-format off
 const TToolSpec ToolSpecs[] = {
-    {TEditorTool::Select,          "ToolSelect",      "Select",    "Select, move, resize by the handles, restyle (S)", 'S'},
-    {TEditorTool::Arrow,           "ToolArrow",       "Arrow",     "Arrow (A)",                                         'A'},
-    {TEditorTool::Line,            "ToolLine",        "Line",      "Line (L)",                                          'L'},
-    {TEditorTool::Rectangle,       "ToolRectangle",   "Box",       "Rectangle outline (R)",                             'R'},
-    {TEditorTool::FilledRectangle, "ToolFilled",      "Filled",    "Filled rectangle (F)",                              'F'},
-    {TEditorTool::Ellipse,         "ToolEllipse",     "Ellipse",   "Ellipse (E)",                                       'E'},
-    {TEditorTool::Pen,             "ToolPen",         "Pen",       "Freehand pen (P)",                                  'P'},
-    {TEditorTool::Highlighter,     "ToolHighlighter", "Marker",    "Highlighter (H)",                                   'H'},
-    {TEditorTool::Text,            "ToolText",        "Text",      "Text: click to type, Enter to finish (T)",          'T'},
-    {TEditorTool::Step,            "ToolStep",        "Step",      "Numbered step marker (N)",                          'N'},
-    {TEditorTool::Crop,            "ToolCrop",        "Crop",      "Crop (C)",                                          'C'},
-    {TEditorTool::Redaction,       "ToolRedact",      "Redact",    "Redaction: covers what is beneath for good (X)",    'X'},
+    {"ToolSelect",      "Select",  "Select, move, resize by the handles, restyle (S)", TEditorTool::Select,          'S'},
+    {"ToolArrow",       "Arrow",   "Arrow (A)",                                        TEditorTool::Arrow,           'A'},
+    {"ToolLine",        "Line",    "Line (L)",                                         TEditorTool::Line,            'L'},
+    {"ToolRectangle",   "Box",     "Rectangle outline (R)",                            TEditorTool::Rectangle,       'R'},
+    {"ToolFilled",      "Filled",  "Filled rectangle (F)",                             TEditorTool::FilledRectangle, 'F'},
+    {"ToolEllipse",     "Ellipse", "Ellipse (E)",                                      TEditorTool::Ellipse,         'E'},
+    {"ToolPen",         "Pen",     "Freehand pen (P)",                                 TEditorTool::Pen,             'P'},
+    {"ToolHighlighter", "Marker",  "Highlighter (H)",                                  TEditorTool::Highlighter,     'H'},
+    {"ToolText",        "Text",    "Text: click to type, Enter to finish (T)",         TEditorTool::Text,            'T'},
+    {"ToolStep",        "Step",    "Numbered step marker (N)",                         TEditorTool::Step,            'N'},
+    {"ToolCrop",        "Crop",    "Crop (C)",                                         TEditorTool::Crop,            'C'},
+    {"ToolRedact",      "Redact",  "Redaction: covers what is beneath for good (X)",   TEditorTool::Redaction,       'X'},
 };
 // clang-format on
 

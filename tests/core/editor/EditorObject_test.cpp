@@ -17,10 +17,10 @@ TEditorObject Make(TEditorKind kind, std::vector<TEditorPoint> points, int width
 
 TEST(EditorObject, HitTestFindsStrokesOutlinesAndInsides) {
     struct TCase {
-        const char* Name;
+        const char* Name = nullptr;
         TEditorObject Object;
         TEditorPoint At;
-        bool Hit;
+        bool Hit = false;
     };
     const TEditorObject outline = Make(TEditorKind::Rectangle, {{10, 10}, {50, 40}});
     const TEditorObject filled = Make(TEditorKind::Rectangle, {{10, 10}, {50, 40}}, 4, true);
