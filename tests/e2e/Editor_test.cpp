@@ -119,7 +119,8 @@ protected:
 
 TEST_F(EditorE2eTest, EveryToolInksItsPixelsAndKeysUndoAndApply) {
     std::optional<TBitmap> applied;
-    TFormEditor editor(Services, [&](TBitmap result, TEditableContent) { applied = result; });
+    TFormEditor editor(Services,
+                       [&](const TBitmap& result, const TEditableContent&) { applied = result; });
     editor.Open(Paper());
     Show(editor);
 
@@ -179,7 +180,7 @@ TEST_F(EditorE2eTest, EveryToolInksItsPixelsAndKeysUndoAndApply) {
 
 TEST_F(EditorE2eTest, EscapeAsksBeforeDroppingChanges) {
     bool applied = false;
-    TFormEditor editor(Services, [&](TBitmap, TEditableContent) { applied = true; });
+    TFormEditor editor(Services, [&](const TBitmap&, const TEditableContent&) { applied = true; });
     int asked = 0;
     bool discard = false;
     editor.ConfirmDiscard = [&](QWidget*) {
