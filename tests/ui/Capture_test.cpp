@@ -5,6 +5,7 @@
 #include "ui/app/TForm1.h"
 #include "ui/capture/icoTranslucent.h"
 #include "ui/capture/pasTranslucent.h"
+#include "ui/editor/TFormEditor.h"
 #include "ui/widgets/TAlignEdit.h"
 #include "ui/widgets/TColorPalette.h"
 
@@ -195,6 +196,25 @@ TEST_F(CaptureTest, DraggingThePictureMovesSeeThroughThenPhotographsTheScreenBen
     EXPECT_TRUE(test::SameBitmap(shown, form->Document().Original()));
     EXPECT_EQ(form->Document().Hint(), "Here is your image.");
     EXPECT_FALSE(form->Document().OriginalButtonVisible());
+}
+
+TEST_F(CaptureTest, TheEKeyCapturesAsTheCameraAndOpensTheEditorOnThePhotograph) {
+    auto form = Open();
+    TBitmap shown;
+    WhenOpened<TfrmTranslucent>(*form, [&](TfrmTranslucent& sniper) {
+        Drag(sniper, QPoint(100, 100), QPoint(-20, 10));
+        shown = sniper.Picture();
+        QTest::keyClick(sniper.BitBtn1, Qt::Key_E);
+    });
+    int editors = 0;
+    const auto answer = Services.Drive<TFormEditor>([&](TFormEditor& editor) {
+        ++editors;
+        EXPECT_TRUE(test::SameBitmap(shown, editor.Canvas->Base()));
+    });
+    form->ButtonGoClick();
+    ASSERT_FALSE(shown.Empty());
+    EXPECT_EQ(editors, 1);
+    EXPECT_TRUE(test::SameBitmap(shown, form->Document().Current()));
 }
 
 TEST_F(CaptureTest, TheFrameSizesTheWindowAndTheReadoutsFollow) {

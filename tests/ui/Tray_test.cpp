@@ -3,10 +3,13 @@
 #include "support/TestSupport.h"
 #include "ui/app/TForm1.h"
 #include "ui/capture/THotkeyEventFilter.h"
+#include "ui/editor/TFormEditor.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -135,6 +138,28 @@ TEST_F(TrayTest, EachHotkeyWritesItsGrabAndOpensThePaintProgram) {
     // An identifier that is not ours grabs nothing.
     form->WMHotKey(999);
     EXPECT_EQ(Modes.size(), 3u);
+}
+
+TEST_F(TrayTest, TheTrayMenuCapturesTheDesktopStraightIntoTheEditor) {
+    auto form = Open(true);
+    Grabs = {{0, Picture(9, 6, 4)}};
+    form->IconifyToTray();
+    ASSERT_NE(form->TrayIcon1->contextMenu(), nullptr);
+    QAction* annotate = form->TrayIcon1->contextMenu()->findChild<QAction*>("TrayAnnotate1");
+    ASSERT_NE(annotate, nullptr);
+    bool applied = false;
+    const auto answer = Services.Drive<TFormEditor>([&](TFormEditor& editor) {
+        EXPECT_TRUE(test::SameBitmap(Grabs.at(0), editor.Canvas->Base()));
+        EXPECT_FALSE(form->InTrayMode()) << "the window is back for the editor's result";
+        editor.ButtonApply->click();
+        applied = true;
+    });
+    annotate->trigger();
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(Modes, std::vector<int>{0});
+    EXPECT_TRUE(test::SameBitmap(Grabs.at(0), form->Document().Original()));
+    EXPECT_TRUE(form->Document().OriginalButtonVisible());
+    EXPECT_FALSE(std::filesystem::exists(TempImage())) << "no paint program is involved";
 }
 
 TEST_F(TrayTest, NothingToGrabLeavesTheFileAndStartsNothing) {

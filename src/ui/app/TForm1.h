@@ -5,6 +5,7 @@
 #include "core/app/TImageDocument.h"
 #include "core/app/TMainWindowLayout.h"
 #include "core/app/TSettings.h"
+#include "core/editor/EditableFile.h"
 #include "ui/capture/TCaptureHooks.h"
 #include "ui/common/TUiServices.h"
 
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
@@ -64,6 +66,15 @@ public:
     /// The settings file, its source at start, and the folder of temp_image.bmp.
     [[nodiscard]] const TFileLocations& FileLocations() const noexcept { return fLocations; }
     [[nodiscard]] IUiServices& Services() noexcept { return fServices; }
+    /// What the editor reopens: the picture beneath the objects and the objects, with the
+    /// flattened picture they gave; used only while that is still the current image.
+    struct TEditSession {
+        TEditableContent Content;
+        TBitmap Flattened;
+    };
+    [[nodiscard]] const std::optional<TEditSession>& EditSession() const noexcept {
+        return fEditSession;
+    }
 
     // --- The image document (the picture goes through these) -------------------------------
     /// A new picture comes in: current and original image, hint, "Original Image" hidden.
@@ -105,6 +116,12 @@ public:
     void NewScript1Click();
     void RunScript1Click();
     void ButtonOilPClick();
+    /// Opens the annotation editor on the current image (Ctrl+E), with the objects of the last
+    /// session or of the editable file the image came from while the image is still theirs.
+    void Annotate1Click();
+    /// From tray mode: photographs the desktop as Print Screen does, leaves the tray and opens
+    /// the editor on the photograph, which becomes the current image.
+    void TrayAnnotate1Click();
     void ButtonEncodeClick();
     void ButtonDecodeClick();
     void ButtonGoClick();
@@ -219,6 +236,9 @@ private:
     /// The widget a key press is first given to, when it belongs to this window.
     [[nodiscard]] QObject* FirstKeyReceiver();
     void BringInPicture(const TBitmap& picture);
+    /// A picture file comes in, with its objects when it is an editable file; a damaged editor
+    /// part is said in the notes box and the picture comes in plain.
+    void BringInFile(const std::filesystem::path& path);
     void OpenIconSniper(int size);
     void SaveSettingsAtClose();
     /// Names the Print Screen combinations another program holds (tray tip, or once in the notes).
@@ -233,6 +253,7 @@ private:
     TSettings fSettings;
     TImageDocument fDocument;
     TMainWindowLayout fLayout;
+    std::optional<TEditSession> fEditSession;
     bool fFolderWritable = false;
     int fClearCounter = 0;
     bool fSettingsSaved = false;

@@ -105,20 +105,27 @@ void TForm1::ButtonGoClick() {
     if (ButtonOpenFull->isVisible()) {
         fLayout.HideOpenFullButton();
     }
+    bool edit = false;
+    bool captured = false;
     RunSniper(
         *this,
-        [this] {
+        [this, &captured] {
             TSniperSettings settings;
             settings.Width = AlignEditW->text();
             settings.Height = AlignEditH->text();
             settings.Glass = GlassSettingsOf(*this);
             settings.Home = HomeScreen(*this);
             settings.Screen = DeviceSize(settings.Home);
-            return std::make_unique<TfrmTranslucent>(
-                settings, fServices, GrabFunction(*this),
-                [this](const TBitmap& picture) { InstallNewImage(picture); });
+            return std::make_unique<TfrmTranslucent>(settings, fServices, GrabFunction(*this),
+                                                     [this, &captured](const TBitmap& picture) {
+                                                         InstallNewImage(picture);
+                                                         captured = true;
+                                                     });
         },
-        [](TfrmTranslucent&) {});
+        [&edit](TfrmTranslucent& window) { window.EditRequested = &edit; });
+    if (edit && captured) {
+        Annotate1Click();
+    }
 }
 
 void TForm1::OpenIconSniper(int size) {

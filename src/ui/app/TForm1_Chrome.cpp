@@ -45,6 +45,7 @@ void TForm1::BuildPopupMenu() {
     add("NewScript1", "New Script...", "New Script...", &TForm1::NewScript1Click);
     add("RunScript1", "Run Script...", "Run Script...", &TForm1::RunScript1Click);
     add("OilPainting1", "Oil Painting Lab...", "Oil Painting Lab...", &TForm1::ButtonOilPClick);
+    add("Annotate1", "Annotate and Redact...", "Annotate and Redact...", &TForm1::Annotate1Click);
     menu->addSeparator()->setObjectName(QStringLiteral("N1"));
     add("ToggleImageEffects1", "Toggle Image Effects", "Toggle Image Effects",
         &TForm1::ToggleImageEffects1Click);
@@ -120,6 +121,9 @@ void TForm1::FormKeyDown(int key) {
         case Qt::Key_S:
             // Ctrl+S saves, as users expect of any program that holds a picture.
             ButtonSaveClick();
+            break;
+        case Qt::Key_E:
+            Annotate1Click();
             break;
         default:
             break;

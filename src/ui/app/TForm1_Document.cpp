@@ -1,6 +1,7 @@
 // The main window's document commands: load, paste, save, copy, edit or print, preview, notes.
 #include "core/app/BringInPicture.h"
 #include "core/base/FileIO.h"
+#include "core/editor/EditableFile.h"
 #include "core/image/PictureFile.h"
 #include "platform/ShellOpen.h"
 #include "ui/app/TForm1.h"
@@ -47,7 +48,21 @@ void TForm1::LoadFromFile() {
     if (!chosen) {
         return;
     }
-    BringInPicture(LoadPictureFile(*chosen));
+    BringInFile(*chosen);
+}
+
+void TForm1::BringInFile(const std::filesystem::path& path) {
+    const TLoadedPicture loaded = LoadPictureWithEdits(path);
+    BringInPicture(loaded.Picture);
+    fEditSession.reset();
+    if (loaded.Edits) {
+        fEditSession = TEditSession{*loaded.Edits, fDocument.Current()};
+    }
+    if (!loaded.Note.empty()) {
+        Memo1->appendPlainText(
+            QStringLiteral("%1 opened as a plain picture: %2.")
+                .arg(FromPath(path.filename()), QString::fromStdString(loaded.Note)));
+    }
 }
 
 void TForm1::PasteFromClipboard() {
@@ -117,7 +132,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 void TForm1::dropEvent(QDropEvent* event) {
     const QString file = event->mimeData()->urls().front().toLocalFile();
     event->acceptProposedAction();
-    RunGuarded(fServices, this, [&] { BringInPicture(LoadPictureFile(ToPath(file))); });
+    RunGuarded(fServices, this, [&] { BringInFile(ToPath(file)); });
 }
 
 } // namespace qv

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSystemTrayIcon>
@@ -115,6 +116,15 @@ void TForm1::IconifyToTray() {
                             RunGuarded(fServices, this, [this] { TrayIcon1Click(); });
                         }
                     });
+            // A right click offers a screenshot that goes straight into the editor.
+            auto* trayMenu = new QMenu(this);
+            trayMenu->setObjectName(QStringLiteral("TrayMenu1"));
+            QAction* annotate =
+                trayMenu->addAction(QStringLiteral("Capture Desktop and Annotate..."));
+            annotate->setObjectName(QStringLiteral("TrayAnnotate1"));
+            BindHandler(annotate, &QAction::triggered, this, &TForm1::TrayAnnotate1Click,
+                        fServices);
+            TrayIcon1->setContextMenu(trayMenu);
         }
         TrayIcon1->show();
     } else {

@@ -146,6 +146,11 @@ bool TfrmTranslucent::eventFilter(QObject* watched, QEvent* event) {
             });
             return true;
         }
+        if (key->key() == Qt::Key_E && EditRequested != nullptr && !key->isAutoRepeat()) {
+            *EditRequested = true;
+            RunGuarded(Services(), this, [this] { BitBtn1Click(); });
+            return true;
+        }
     }
     return TTranslucentWindow::eventFilter(watched, event);
 }

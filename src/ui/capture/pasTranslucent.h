@@ -50,6 +50,9 @@ public:
     QTimer* Timer2 = nullptr;
     /// Ticks of Timer2 since the last arrow key.
     int SettleTicks = 0;
+    /// Set by the owner: the E key takes the photograph as the camera button does and sets
+    /// this, so the owner opens the annotation editor on it.
+    bool* EditRequested = nullptr;
 
 protected:
     void AfterPhotograph() override { RefreshReadouts(); }

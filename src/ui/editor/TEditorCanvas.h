@@ -1,0 +1,127 @@
+// The editor's drawing surface: shows the picture with its objects at a zoom, and turns presses,
+// drags, the wheel and in-place text editing into changes of the scene. Everything is kept in
+// image pixels; only painting and the mouse convert, so a picture stays crisp at 100 % on a
+// scaled screen (one image pixel on one device pixel).
+#pragma once
+
+#include "core/editor/EditableFile.h"
+#include "core/editor/TEditorScene.h"
+#include "core/image/TBitmap.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+
+namespace qv {
+
+/// What a press on the canvas does.
+enum class TEditorTool {
+    Select,
+    Arrow,
+    Line,
+    Rectangle,
+    FilledRectangle,
+    Ellipse,
+    Pen,
+    Highlighter,
+    Text,
+    Step,
+    Crop,
+    Redaction,
+};
+
+class TEditorCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit TEditorCanvas(QWidget* parent = nullptr);
+
+    /// Starts a session on `base` with `objects` (none for a fresh picture).
+    void Open(const TBitmap& base, std::vector<TEditorObject> objects);
+
+    [[nodiscard]] const TEditorScene& Scene() const noexcept { return fScene; }
+    [[nodiscard]] const TBitmap& Base() const noexcept { return fBase; }
+    /// The finished picture: objects flattened, crop applied.
+    [[nodiscard]] TBitmap Flattened() const;
+    /// What an editable file or the next session keeps.
+    [[nodiscard]] TEditableContent Content() const { return {fBase, fScene.Objects()}; }
+
+    void SetTool(TEditorTool tool);
+    [[nodiscard]] TEditorTool Tool() const noexcept { return fTool; }
+    /// The style new objects get; a selected object is restyled to it as well (one undo step).
+    [[nodiscard]] const TEditorObject& Style() const noexcept { return fStyle; }
+    void SetStyle(const TEditorObject& style);
+    [[nodiscard]] int Selected() const noexcept { return fSelected; }
+    void Select(int index);
+
+    void Undo();
+    void Redo();
+    void DeleteSelected();
+    void BringForward();
+    void SendBackward();
+    /// Changes the width of the selected object and of new ones by `steps` pixels.
+    void ChangeWidth(int steps);
+
+    [[nodiscard]] double Zoom() const noexcept { return fZoom; }
+    void SetZoom(double zoom);
+    [[nodiscard]] bool EditingText() const noexcept { return fTextEdit != nullptr; }
+    /// Ends in-place text editing: kept (`keep`) or dropped.
+    void FinishText(bool keep);
+
+    /// The image pixel under a position of this widget.
+    [[nodiscard]] TEditorPoint ToImage(const QPointF& at) const;
+    /// A widget position of the centre of an image pixel.
+    [[nodiscard]] QPointF ToWidget(TEditorPoint at) const;
+
+signals:
+    /// The scene, the selection or the style changed.
+    void Changed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class TDrag {
+        None,
+        Drawing,
+        Moving,
+        Resizing,
+    };
+
+    /// Logical widget pixels per image pixel.
+    [[nodiscard]] double Scale() const;
+    /// A few screen pixels, in image pixels: how close a press must be to hit.
+    [[nodiscard]] int Tolerance() const;
+    [[nodiscard]] TEditorObject NewObject(TEditorPoint at) const;
+    void StartText(TEditorPoint at, int editing);
+    void Rerender();
+    void Resize();
+    void Emit();
+
+    TBitmap fBase;
+    TEditorScene fScene;
+    TEditorTool fTool = TEditorTool::Arrow;
+    TEditorObject fStyle;
+    int fSelected = -1;
+    TDrag fDrag = TDrag::None;
+    TEditorObject fLive;
+    int fHandle = -1;
+    TEditorPoint fPressAt;
+    TEditorObject fBeforeDrag;
+    double fZoom = 1.0;
+    QImage fView;
+    QLineEdit* fTextEdit = nullptr;
+    TEditorObject fTextObject;
+    int fTextIndex = -1;
+    std::uint32_t fNextSeed;
+};
+
+} // namespace qv
