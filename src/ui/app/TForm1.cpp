@@ -4,6 +4,7 @@
 #include "core/app/Placeholder.h"
 #include "core/effects/EffectList.h"
 #include "platform/WindowChrome.h"
+#include "ui/capture/TPinWindow.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/Place.h"
@@ -72,6 +73,8 @@ TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     // The view reads the document's picture, which goes before the view does.
     Image1->SetPicture(QImage());
+    // Pins use this window's services; they go with it.
+    qDeleteAll(Pins());
 }
 
 void TForm1::FormCreate() {

@@ -8,6 +8,9 @@
 #include "ui/capture/TCaptureHooks.h"
 #include "ui/common/TUiServices.h"
 
+#include <QList>
+#include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,6 +36,7 @@ class TAlignEdit;
 class TColorOnFocusEdit;
 class TColorPalette;
 class TImageView;
+class TPinWindow;
 
 /// Where the main window finds its files and how it starts.
 struct TForm1Options {
@@ -117,6 +121,14 @@ public:
     /// A later start asked this instance to come forward: out of tray mode as a click on the
     /// tray icon does, otherwise restored, raised and activated.
     void ComeForward();
+
+    // --- Pins (TForm1_Pins.cpp) ---------------------------------------------------------------
+    /// Ctrl+P and "Pin to Screen": the current image in a window of its own above all others.
+    void PinToScreenClick();
+    /// Pins `picture` with its top-left corner at `topLeft` (logical screen coordinates).
+    void PinPicture(const TBitmap& picture, QPoint topLeft);
+    /// The pins still open, oldest first.
+    [[nodiscard]] QList<TPinWindow*> Pins() const;
 
     // --- Steganography: shows the private key that belongs to the typed public key ---------
     void ButtonShowPrivateClick();
@@ -236,6 +248,7 @@ private:
     bool fFolderWritable = false;
     int fClearCounter = 0;
     bool fSettingsSaved = false;
+    QList<QPointer<TPinWindow>> fPins;
 };
 
 } // namespace qv

@@ -114,9 +114,11 @@ void TForm1::ButtonGoClick() {
             settings.Glass = GlassSettingsOf(*this);
             settings.Home = HomeScreen(*this);
             settings.Screen = DeviceSize(settings.Home);
-            return std::make_unique<TfrmTranslucent>(
+            auto window = std::make_unique<TfrmTranslucent>(
                 settings, fServices, GrabFunction(*this),
                 [this](const TBitmap& picture) { InstallNewImage(picture); });
+            window->Pin = [this](const TBitmap& picture, QPoint at) { PinPicture(picture, at); };
+            return window;
         },
         [](TfrmTranslucent&) {});
 }

@@ -49,6 +49,7 @@ void TForm1::BuildPopupMenu() {
     add("ToggleImageEffects1", "Toggle Image Effects", "Toggle Image Effects",
         &TForm1::ToggleImageEffects1Click);
     add("ShowMagnifier1", "Show Magnifier", "Show Magnifier", &TForm1::BitBtnMagClick);
+    add("PinToScreen1", "Pin to Screen", "Pin to Screen\tCtrl+P", &TForm1::PinToScreenClick);
     menu->addSeparator()->setObjectName(QStringLiteral("N2"));
     add("HomePage1", "Home Page...", "Home Page...", &TForm1::HomePage1Click);
     add("Donate1", "Donate...", "Donate...", &TForm1::Donate1Click);
@@ -120,6 +121,9 @@ void TForm1::FormKeyDown(int key) {
         case Qt::Key_S:
             // Ctrl+S saves, as users expect of any program that holds a picture.
             ButtonSaveClick();
+            break;
+        case Qt::Key_P:
+            PinToScreenClick();
             break;
         default:
             break;
