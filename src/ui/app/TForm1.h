@@ -1,6 +1,7 @@
 // The main window: start panel, image panel with the document, control panel.
 #pragma once
 
+#include "core/app/ExtraSettings.h"
 #include "core/app/FileLocations.h"
 #include "core/app/TImageDocument.h"
 #include "core/app/TMainWindowLayout.h"
@@ -61,6 +62,8 @@ public:
     [[nodiscard]] TImageDocument& Document() noexcept { return fDocument; }
     [[nodiscard]] const TMainWindowLayout& Layout() const noexcept { return fLayout; }
     [[nodiscard]] TSettings& Settings() noexcept { return fSettings; }
+    /// The history's and the countdown's settings, read from the settings file at start.
+    [[nodiscard]] TExtraSettings& ExtraSettings() noexcept { return fExtras; }
     [[nodiscard]] const std::filesystem::path& ProgramFolder() const noexcept {
         return fProgramFolder;
     }
@@ -152,6 +155,8 @@ public:
     QLabel* LabelBlockSize = nullptr;
     TAlignEdit* AlignEditH = nullptr;
     TAlignEdit* AlignEditW = nullptr;
+    QLabel* LabelDelay = nullptr;
+    QSpinBox* SpinEditDelay = nullptr; ///< seconds before the sniper's first photograph, 0..60
     QPushButton* ButtonGo = nullptr;
     QPushButton* ButtonOpenFull = nullptr;
     TImageView* Image1 = nullptr;
@@ -204,6 +209,13 @@ public:
     /// What a hotkey does, by CaptureWindow mode (0 desktop, 1 window, 2 client area); also what
     /// "quorvane --capture" asks of the running instance.
     void HotkeyCapture(int mode);
+    /// HotkeyCapture after a countdown of `seconds` (none for 0); Esc or a click on the
+    /// countdown cancels it.
+    void DelayedCapture(int mode, int seconds);
+    /// The tray icon's menu: the three captures after the start panel's delay.
+    QMenu* BuildTrayMenu();
+    /// Counts `seconds` down at the settings' pace; true when the capture may go on.
+    bool CountDownForCapture(int seconds);
     [[nodiscard]] bool InTrayMode() const noexcept { return fTrayMode != nullptr; }
 
 private:
@@ -243,6 +255,7 @@ private:
     TUserFolders fUserFolders;
     TFileLocations fLocations;
     TSettings fSettings;
+    TExtraSettings fExtras;
     TImageDocument fDocument;
     TMainWindowLayout fLayout;
     bool fFolderWritable = false;

@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -115,6 +117,7 @@ void TForm1::IconifyToTray() {
                             RunGuarded(fServices, this, [this] { TrayIcon1Click(); });
                         }
                     });
+            TrayIcon1->setContextMenu(BuildTrayMenu());
         }
         TrayIcon1->show();
     } else {
@@ -184,6 +187,48 @@ void TForm1::WMHotKey(std::uint16_t id) {
         HotkeyCapture(1);
     } else if (id == id3) {
         HotkeyCapture(2);
+    }
+}
+
+QMenu* TForm1::BuildTrayMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("TrayMenu"));
+    struct TItem {
+        const char* Name;
+        const char* Text;
+    };
+    // clang-format off
+    static const TItem items[] = {
+        {"TrayCaptureDesktop", "Capture Desktop"},
+        {"TrayCaptureWindow",  "Capture Active Window"},
+        {"TrayCaptureClient",  "Capture Client Area"},
+    };
+    // clang-format on
+    QList<QAction*> actions;
+    for (int mode = 0; mode < 3; ++mode) {
+        QAction* action = menu->addAction(QString::fromLatin1(items[mode].Text));
+        action->setObjectName(QString::fromLatin1(items[mode].Name));
+        actions.append(action);
+        connect(action, &QAction::triggered, this, [this, mode] {
+            RunGuarded(fServices, this,
+                       [this, mode] { DelayedCapture(mode, SpinEditDelay->value()); });
+        });
+    }
+    // The items say the delay they will wait, as the start panel sets it now.
+    connect(menu, &QMenu::aboutToShow, this, [this, actions] {
+        const int delay = SpinEditDelay->value();
+        for (int mode = 0; mode < 3; ++mode) {
+            const QString text = QString::fromLatin1(items[mode].Text);
+            actions[mode]->setText(delay == 0 ? text
+                                              : QStringLiteral("%1 in %2 s").arg(text).arg(delay));
+        }
+    });
+    return menu;
+}
+
+void TForm1::DelayedCapture(int mode, int seconds) {
+    if (CountDownForCapture(seconds)) {
+        HotkeyCapture(mode);
     }
 }
 
