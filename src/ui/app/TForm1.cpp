@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <string>

@@ -1,6 +1,7 @@
 // The main window: start panel, image panel with the document, control panel.
 #pragma once
 
+#include "core/app/CaptureHistory.h"
 #include "core/app/ExtraSettings.h"
 #include "core/app/FileLocations.h"
 #include "core/app/TImageDocument.h"
@@ -30,6 +31,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QSystemTrayIcon;
+class QThreadPool;
 
 namespace qv {
 
@@ -132,6 +134,17 @@ public:
     void PinPicture(const TBitmap& picture, QPoint topLeft);
     /// The pins still open, oldest first.
     [[nodiscard]] QList<TPinWindow*> Pins() const;
+
+    // --- Capture history (TForm1_History.cpp) -------------------------------------------------
+    /// Keeps a copy of a new capture in the history, written on a thread of its own after the
+    /// capture has been shown.
+    void KeepInHistory(const TBitmap& capture);
+    /// Waits until every capture handed to KeepInHistory has been written.
+    void WaitForHistory();
+    /// Ctrl+H and "Capture History...": the history window; the capture opened there becomes a
+    /// new document.
+    void CaptureHistoryClick();
+    [[nodiscard]] TCaptureHistory& History();
 
     // --- Steganography: shows the private key that belongs to the typed public key ---------
     void ButtonShowPrivateClick();
@@ -262,6 +275,9 @@ private:
     int fClearCounter = 0;
     bool fSettingsSaved = false;
     QList<QPointer<TPinWindow>> fPins;
+    std::unique_ptr<TCaptureHistory> fHistory;
+    // One writer thread keeps the history's files in the order of the captures.
+    std::unique_ptr<QThreadPool> fHistoryWriter;
 };
 
 } // namespace qv

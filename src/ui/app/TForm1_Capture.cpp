@@ -120,8 +120,10 @@ void TForm1::ButtonGoClick() {
             settings.Home = HomeScreen(*this);
             settings.Screen = DeviceSize(settings.Home);
             auto window = std::make_unique<TfrmTranslucent>(
-                settings, fServices, GrabFunction(*this),
-                [this](const TBitmap& picture) { InstallNewImage(picture); });
+                settings, fServices, GrabFunction(*this), [this](const TBitmap& picture) {
+                    InstallNewImage(picture);
+                    KeepInHistory(picture);
+                });
             window->Pin = [this](const TBitmap& picture, QPoint at) { PinPicture(picture, at); };
             return window;
         },
@@ -135,9 +137,12 @@ void TForm1::OpenIconSniper(int size) {
     RunSniper(
         *this,
         [this] {
-            auto window = std::make_unique<TicoFrmTranslucent>(
-                GlassSettingsOf(*this), fServices, GrabFunction(*this),
-                [this](const TBitmap& picture) { InstallNewImage(picture); });
+            auto window = std::make_unique<TicoFrmTranslucent>(GlassSettingsOf(*this), fServices,
+                                                               GrabFunction(*this),
+                                                               [this](const TBitmap& picture) {
+                                                                   InstallNewImage(picture);
+                                                                   KeepInHistory(picture);
+                                                               });
             window->SetHomeScreen(HomeScreen(*this));
             return window;
         },

@@ -250,6 +250,7 @@ void TForm1::HotkeyCapture(int mode) {
     const auto path = fLocations.WorkingFolder / "temp_image.bmp";
     SavePictureFile(picture, path, TPictureFormat::Bmp);
     fServices.OpenInPaintProgram(path);
+    KeepInHistory(picture);
 }
 
 void TForm1::TrayIcon1Click() {
