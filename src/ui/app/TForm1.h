@@ -146,6 +146,11 @@ public:
     void CaptureHistoryClick();
     [[nodiscard]] TCaptureHistory& History();
 
+    // --- Text recognition (TForm1_Text.cpp) ----------------------------------------------------
+    /// Ctrl+T and "Copy Text": the text of the current image on the clipboard and in a window
+    /// where it can be corrected; the work runs off the GUI thread with progress and Cancel.
+    void CopyTextClick();
+
     // --- Steganography: shows the private key that belongs to the typed public key ---------
     void ButtonShowPrivateClick();
 
