@@ -11,6 +11,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The history keeps PNG files; a build without libpng cannot write them.
+#define QV_REQUIRE_PNG()                                                                           \
+    do {                                                                                           \
+        if (!QV_WITH_PNG) {                                                                        \
+            GTEST_SKIP() << "PNG files are not available in this build";                           \
+        }                                                                                          \
+    } while (false)
+
 TBitmap Picture(std::uint8_t shade) {
     TBitmap picture(3, 2);
     for (int y = 0; y < 2; ++y) {
@@ -39,6 +47,7 @@ TEST(CaptureHistory, PruningKeepsTheNewestByNumberAndIgnoresForeignFiles) {
 }
 
 TEST(CaptureHistory, AddKeepsTheLimitNewestFirstAndReadsBack) {
+    QV_REQUIRE_PNG();
     test::TTempFolder folder;
     TCaptureHistory history(fs::path(folder.Path()) / "history", 3);
     EXPECT_TRUE(history.Entries().empty()); // the folder does not exist yet
@@ -59,6 +68,7 @@ TEST(CaptureHistory, AddKeepsTheLimitNewestFirstAndReadsBack) {
 }
 
 TEST(CaptureHistory, ZeroKeepsNothingAndRemovalTouchesOnlyTheHistorysFiles) {
+    QV_REQUIRE_PNG();
     test::TTempFolder folder;
     const fs::path where = fs::path(folder.Path()) / "history";
     TCaptureHistory history(where, 2);
@@ -80,6 +90,7 @@ TEST(CaptureHistory, ZeroKeepsNothingAndRemovalTouchesOnlyTheHistorysFiles) {
 }
 
 TEST(CaptureHistory, AFileThatCannotBeWrittenThrowsAndLeavesTheRest) {
+    QV_REQUIRE_PNG();
     test::TTempFolder folder;
     const fs::path where = fs::path(folder.Path()) / "history";
     TCaptureHistory history(where, 5);
