@@ -350,7 +350,7 @@ QString TForm1::CopyColourUnderPointer() {
     fShown.Forget();
     const std::uint8_t* bgr = pixel.ScanLine(0);
     const qv::TPixelColour colour{bgr[2], bgr[1], bgr[0]};
-    const QString text = QString::fromStdString(qv::HexColourText(colour));
+    QString text = QString::fromStdString(qv::HexColourText(colour));
     QGuiApplication::clipboard()->setText(text);
     setWindowTitle(QString::fromStdString(qv::ColourReadoutCaption(Caption, colour)));
     ReadoutTimer->start();
