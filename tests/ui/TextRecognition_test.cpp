@@ -50,8 +50,8 @@ TEST(TextRecognition, RenderedTextGivesTheExactWordsInTwoFontsAndSizes) {
     const QStringList lines = {QStringLiteral("Quorvane keeps every capture"),
                                QStringLiteral("Pinned pictures stay on top 42")};
     struct TCase {
-        const char* Family;
-        int Pixels;
+        const char* Family = nullptr;
+        int Pixels = 0;
     };
     for (const TCase& c : {TCase{"DejaVu Sans", 13}, TCase{"DejaVu Serif", 24}}) {
         SCOPED_TRACE(std::string(c.Family) + " " + std::to_string(c.Pixels) + " px");

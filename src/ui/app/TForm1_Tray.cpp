@@ -194,8 +194,8 @@ QMenu* TForm1::BuildTrayMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("TrayMenu"));
     struct TItem {
-        const char* Name;
-        const char* Text;
+        const char* Name = nullptr;
+        const char* Text = nullptr;
     };
     // clang-format off
     static const TItem items[] = {

@@ -8,9 +8,9 @@ namespace {
 TEST(PinView, WheelNotchesWalkTheZoomStepsAndStopAtTheEnds) {
     struct TCase {
         const char* Name = nullptr;
-        double Zoom;
-        int Notches;
-        double Expected;
+        double Zoom = 0;
+        int Notches = 0;
+        double Expected = 0;
     };
     const TCase cases[] = {
         {"up from one screen pixel per pixel", 1, 1, 1.5},
@@ -40,11 +40,11 @@ TEST(PinView, OpacityMovesInTenthsBetweenTwentyAndAHundred) {
 TEST(PinView, WindowHoldsEveryDevicePixelOfThePictureOnScaledScreens) {
     struct TCase {
         const char* Name = nullptr;
-        int Extent;
-        double Zoom;
-        double Ratio;
-        int Device;
-        int Logical;
+        int Extent = 0;
+        double Zoom = 0;
+        double Ratio = 0;
+        int Device = 0;
+        int Logical = 0;
     };
     const TCase cases[] = {
         {"unscaled", 201, 1, 1, 201, 201},
