@@ -149,6 +149,8 @@ TEST_F(PinE2eTest, SeveralPinsStayInTheTrayAndEscOrADoubleClickClosesEach) {
     const QList<TPinWindow*> pins = Form->Pins();
     EXPECT_NE(pins[0]->geometry().topLeft(), pins[1]->geometry().topLeft());
 
+    // The notification area of this test's trayer, not one that went with the last test.
+    ASSERT_TRUE(e2e::WaitFor([&] { return Form->CaptureHooks.TrayAvailable(); }));
     Form->IconifyToTray();
     ASSERT_TRUE(e2e::WaitFor([&] { return !Form->isVisible(); }));
     QApplication::processEvents();
@@ -165,8 +167,10 @@ TEST_F(PinE2eTest, SeveralPinsStayInTheTrayAndEscOrADoubleClickClosesEach) {
     EXPECT_EQ(Form->Pins().front(), pins[0]);
 
     const QPoint inside = pins[0]->geometry().center();
+    // The two clicks reach the server a millisecond apart, so a busy machine still makes them a
+    // double-click.
     ASSERT_TRUE(e2e::XDoTool({"mousemove", QString::number(inside.x()), QString::number(inside.y()),
-                              "click", "--repeat", "2", "--delay", "80", "1"}));
+                              "click", "--repeat", "2", "--delay", "1", "1"}));
     EXPECT_TRUE(e2e::WaitFor([&] { return Form->Pins().isEmpty(); }));
     // The main window stayed in the tray the whole time.
     EXPECT_TRUE(Form->InTrayMode());
