@@ -4,11 +4,14 @@
 #include "support/KnownPictureWindow.h"
 #include "support/MagnifierX11.h"
 #include "support/PixelReport.h"
+#include "support/XInput.h"
 #include "ui/magnifier/uZoom.h"
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,6 +196,53 @@ TEST_F(MagnifierView, MakesNoScreenCopyWhileMinimisedAndOneSmallOnePerTickOtherw
     fForm->Timer1Timer();
     fForm->Timer1Timer();
     EXPECT_EQ(fForm->GrabCount(), before + 1);
+}
+
+// Key C with the pointer on a known pixel: another program reads "#RRGGBB" from the clipboard,
+// the caption shows the colour for a while and returns, and the view stays as it was.
+TEST_F(MagnifierView, KeyCCopiesTheColourUnderThePointerAndShowsItInTheCaption) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+        GTEST_SKIP() << "xclip (the other program reading the clipboard) is not installed";
+    }
+    ASSERT_TRUE(qv::e2e::SetKeyboardLayout("us"));
+    const QString title = fForm->windowTitle();
+    fForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fForm->isActiveWindow(); }, WaitMs));
+    fForm->Slider->SetPosition(8);
+    struct TPixel {
+        const char* Name = nullptr;
+        QPoint At;
+    };
+    const TPixel pixels[] = {{"inside", {700, 300}}, {"high channels", {511 + 256, 255 + 512}}};
+    for (const TPixel& pixel : pixels) {
+        SCOPED_TRACE(pixel.Name);
+        MovePointerTo(pixel.At.x(), pixel.At.y());
+        const QImage view = Expected(pixel.At.x() - 10, pixel.At.y() - 8, 10, 8);
+        ASSERT_TRUE(ViewShows(view));
+
+        qv::e2e::PressChord({qv::e2e::KeycodeOf('c')});
+        const QColor colour = QColor::fromRgb(KnownColourAt(pixel.At.x(), pixel.At.y()));
+        const QString hex = colour.name(QColor::HexRgb).toUpper();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fForm->windowTitle() != title; }, WaitMs));
+        EXPECT_EQ(fForm->windowTitle(), QStringLiteral("%1 - %2  (R %3, G %4, B %5)")
+                                            .arg(title, hex)
+                                            .arg(colour.red())
+                                            .arg(colour.green())
+                                            .arg(colour.blue()));
+
+        // The clipboard is served from this process's event loop while xclip asks for it.
+        QProcess reader;
+        reader.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, WaitMs));
+        EXPECT_EQ(QString::fromLatin1(reader.readAllStandardOutput()), hex);
+        EXPECT_TRUE(ViewShows(view));
+
+        EXPECT_EQ(fForm->ReadoutTimer->interval(), 2000);
+        fForm->ReadoutTimer->setInterval(50); // the caption's time is up sooner
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fForm->windowTitle() == title; }, WaitMs));
+        fForm->ReadoutTimer->setInterval(2000);
+    }
 }
 
 TEST_F(MagnifierView, DestroyingTheWindowStopsTheTimer) {

@@ -7,6 +7,7 @@
 #include "ui/app/TForm1.h"
 #include "ui/common/BitmapImage.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -31,15 +32,22 @@ QImage Grab(QWidget& window) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The window as the server shows it once painting has settled: two grabs in a row alike.
+// The window as the server shows it once painting has settled: two grabs alike that lie a
+// tenth of a second apart (two quick grabs can both catch a window grown but not yet painted).
 QImage Photograph(QWidget& window) {
     QImage previous = Grab(window);
+    QElapsedTimer since;
+    since.start();
     QImage current;
     const bool settled = QTest::qWaitFor(
         [&] {
+            if (since.elapsed() < 100) {
+                return false;
+            }
             current = Grab(window);
             const bool same = current == previous;
             previous = current;
+            since.restart();
             return same;
         },
         5000);

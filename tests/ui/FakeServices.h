@@ -79,6 +79,13 @@ public:
         Clipboard = image;
         return true;
     }
+    bool SetClipboardText(const QString& text) override {
+        if (!ClipboardWorks) {
+            return false;
+        }
+        ClipboardText = text;
+        return true;
+    }
     void ShellOpen(const std::filesystem::path& document) override { Opened.push_back(document); }
     void OpenAddress(const QString& address) override { Addresses.push_back(address); }
     void StartProgram(const std::filesystem::path& program, const QStringList&) override {
@@ -127,6 +134,7 @@ public:
     std::vector<std::filesystem::path> Started;
     std::vector<std::filesystem::path> Selected;
     std::vector<std::filesystem::path> Painted;
+    QString ClipboardText;
     std::vector<int> Waits;
 
 private:

@@ -1,7 +1,9 @@
 // Program entry of quorvane: the single-instance guard first, then the main window.
-// "quorvane --capture desktop|window|client" does what Print Screen, Alt+Print Screen or
-// Ctrl+Print Screen does, in the running instance when there is one, so that a desktop shortcut
-// can stand in for the hotkeys where the program cannot grab keys (Wayland).
+// "quorvane --capture desktop|window|client [--delay S]" does what Print Screen, Alt+Print Screen
+// or Ctrl+Print Screen does, after a countdown of S seconds, in the running instance when there
+// is one, so that a desktop shortcut can stand in for the hotkeys where the program cannot grab
+// keys (Wayland).
+#include "core/capture/CaptureRequest.h"
 #include "platform/LargePages.h"
 #include "platform/SystemServices.h"
 #include "platform/UCheckPrevious.h"
@@ -14,29 +16,13 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <array>
 #include <exception>
 #include <iostream>
-#include <string_view>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
-
-constexpr std::array<std::string_view, 3> kCaptureModes = {"desktop", "window", "client"};
-
-/// The CaptureWindow mode of a request "capture <mode>", or -1.
-int CaptureModeOf(std::string_view request) {
-    constexpr std::string_view prefix = "capture ";
-    if (request.substr(0, prefix.size()) != prefix) {
-        return -1;
-    }
-    request.remove_prefix(prefix.size());
-    for (std::size_t mode = 0; mode < kCaptureModes.size(); ++mode) {
-        if (request == kCaptureModes[mode]) {
-            return static_cast<int>(mode);
-        }
-    }
-    return -1;
-}
 
 void SetUpApplication() {
     // The application title; no display name, which Qt would append to every window caption.
@@ -50,21 +36,18 @@ void SetUpApplication() {
 
 int main(int argc, char** argv) {
     qv::platform::UseThisSystem();
-    int captureMode = -1;
+    std::optional<qv::TCaptureRequest> capture;
     if (argc > 1) {
-        const std::string request = argc == 3 && std::string_view(argv[1]) == "--capture"
-                                        ? std::string("capture ") + argv[2]
-                                        : std::string();
-        captureMode = CaptureModeOf(request);
-        if (captureMode < 0) {
-            std::cerr << "Usage: quorvane [--capture desktop|window|client]\n";
+        capture = qv::ParseCaptureArguments(std::vector<std::string>(argv + 1, argv + argc));
+        if (!capture) {
+            std::cerr << "Usage: quorvane [--capture desktop|window|client [--delay SECONDS]]\n"
+                         "SECONDS is a whole number from 0 to "
+                      << qv::MaxCaptureDelay << ".\n";
             return 2;
         }
     }
     try {
-        if (captureMode >= 0 &&
-            qv::platform::SendInstanceRequest(
-                "capture " + std::string(kCaptureModes[static_cast<std::size_t>(captureMode)]))) {
+        if (capture && qv::platform::SendInstanceRequest(qv::CaptureRequestText(*capture))) {
             return 0;
         }
         // A second start from the same path shows no window: the running instance comes forward.
@@ -80,18 +63,21 @@ int main(int argc, char** argv) {
     SetUpApplication();
 
     qv::TForm1 form({qv::platform::ExecutablePath(), qv::platform::ProgramUserFolders()});
-    if (captureMode >= 0) {
+    if (capture) {
         // Nothing runs to ask: take the screenshot here, without a window, and end.
-        qv::RunGuarded(form.Services(), &form,
-                       [&form, captureMode] { form.HotkeyCapture(captureMode); });
+        qv::RunGuarded(form.Services(), &form, [&form, &capture] {
+            form.DelayedCapture(capture->Mode, capture->DelaySeconds);
+        });
         return 0;
     }
     form.show();
     qv::WatchInstanceRequests(
         form, [&form] { form.ComeForward(); },
         [&form](const std::string& request) {
-            if (const int mode = CaptureModeOf(request); mode >= 0) {
-                qv::RunGuarded(form.Services(), &form, [&form, mode] { form.HotkeyCapture(mode); });
+            if (const auto asked = qv::ParseCaptureRequestText(request)) {
+                qv::RunGuarded(form.Services(), &form, [&form, asked] {
+                    form.DelayedCapture(asked->Mode, asked->DelaySeconds);
+                });
             }
         });
 

@@ -2,8 +2,10 @@
 #include "ui/app/TForm1.h"
 
 #include "core/app/Placeholder.h"
+#include "core/capture/CaptureRequest.h"
 #include "core/effects/EffectList.h"
 #include "platform/WindowChrome.h"
+#include "ui/capture/TPinWindow.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/Place.h"
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <string>
@@ -72,6 +75,8 @@ TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     // The view reads the document's picture, which goes before the view does.
     Image1->SetPicture(QImage());
+    // Pins use this window's services; they go with it.
+    qDeleteAll(Pins());
 }
 
 void TForm1::FormCreate() {
@@ -86,6 +91,7 @@ void TForm1::FormCreate() {
     // the effect rows).
     fLocations = ChooseFileLocations(fExecutable, fUserFolders);
     fSettings = LoadSettings(fLocations.SettingsSource);
+    fExtras = LoadExtraSettings(fLocations.SettingsSource);
     LabelHosting->setText(QString::fromStdString(fSettings.URL_name));
     fProgramFolder = fExecutable.parent_path();
     RelabelEffectList();
@@ -156,6 +162,14 @@ void TForm1::BuildStartPanel() {
     AlignEditW->setText(QStringLiteral("200"));
     ButtonGo = Place<QPushButton>(Panel1, 20, 290, 111, 32, QStringLiteral("- Start -"));
     ButtonGo->setFont(SansFont(QStringLiteral("Tahoma"), 12, true));
+    // Below "- Start -": seconds before the sniper's first photograph (0, no delay, as designed).
+    LabelDelay = Place<QLabel>(Panel1, 8, 334, 76, 18, QStringLiteral("Delay (s)"));
+    SpinEditDelay = Place<QSpinBox>(Panel1, 86, 332, 57, 22);
+    SpinEditDelay->setObjectName(QStringLiteral("SpinEditDelay"));
+    SpinEditDelay->setRange(0, MaxCaptureDelay);
+    SpinEditDelay->setValue(0);
+    SpinEditDelay->setToolTip(
+        QStringLiteral("Seconds before the sniper's first photograph and the tray's captures."));
     ButtonOpenFull = Place<QPushButton>(Panel1, 112, 440, 31, 21, QStringLiteral("\u00BB"));
     ButtonOpenFull->setToolTip(QStringLiteral("Show the full window"));
 }

@@ -1,6 +1,8 @@
 // The main window: start panel, image panel with the document, control panel.
 #pragma once
 
+#include "core/app/CaptureHistory.h"
+#include "core/app/ExtraSettings.h"
 #include "core/app/FileLocations.h"
 #include "core/app/TImageDocument.h"
 #include "core/app/TMainWindowLayout.h"
@@ -9,6 +11,9 @@
 #include "ui/capture/TCaptureHooks.h"
 #include "ui/common/TUiServices.h"
 
+#include <QList>
+#include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,6 +33,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QSystemTrayIcon;
+class QThreadPool;
 
 namespace qv {
 
@@ -35,6 +41,7 @@ class TAlignEdit;
 class TColorOnFocusEdit;
 class TColorPalette;
 class TImageView;
+class TPinWindow;
 
 /// Where the main window finds its files and how it starts.
 struct TForm1Options {
@@ -59,6 +66,8 @@ public:
     [[nodiscard]] TImageDocument& Document() noexcept { return fDocument; }
     [[nodiscard]] const TMainWindowLayout& Layout() const noexcept { return fLayout; }
     [[nodiscard]] TSettings& Settings() noexcept { return fSettings; }
+    /// The history's and the countdown's settings, read from the settings file at start.
+    [[nodiscard]] TExtraSettings& ExtraSettings() noexcept { return fExtras; }
     [[nodiscard]] const std::filesystem::path& ProgramFolder() const noexcept {
         return fProgramFolder;
     }
@@ -135,6 +144,30 @@ public:
     /// tray icon does, otherwise restored, raised and activated.
     void ComeForward();
 
+    // --- Pins (TForm1_Pins.cpp) ---------------------------------------------------------------
+    /// Ctrl+P and "Pin to Screen": the current image in a window of its own above all others.
+    void PinToScreenClick();
+    /// Pins `picture` with its top-left corner at `topLeft` (logical screen coordinates).
+    void PinPicture(const TBitmap& picture, QPoint topLeft);
+    /// The pins still open, oldest first.
+    [[nodiscard]] QList<TPinWindow*> Pins() const;
+
+    // --- Capture history (TForm1_History.cpp) -------------------------------------------------
+    /// Keeps a copy of a new capture in the history, written on a thread of its own after the
+    /// capture has been shown.
+    void KeepInHistory(const TBitmap& capture);
+    /// Waits until every capture handed to KeepInHistory has been written.
+    void WaitForHistory();
+    /// Ctrl+H and "Capture History...": the history window; the capture opened there becomes a
+    /// new document.
+    void CaptureHistoryClick();
+    [[nodiscard]] TCaptureHistory& History();
+
+    // --- Text recognition (TForm1_Text.cpp) ----------------------------------------------------
+    /// Ctrl+T and "Copy Text": the text of the current image on the clipboard and in a window
+    /// where it can be corrected; the work runs off the GUI thread with progress and Cancel.
+    void CopyTextClick();
+
     // --- Steganography: shows the private key that belongs to the typed public key ---------
     void ButtonShowPrivateClick();
 
@@ -157,6 +190,8 @@ public:
     QLabel* LabelBlockSize = nullptr;
     TAlignEdit* AlignEditH = nullptr;
     TAlignEdit* AlignEditW = nullptr;
+    QLabel* LabelDelay = nullptr;
+    QSpinBox* SpinEditDelay = nullptr; ///< seconds before the sniper's first photograph, 0..60
     QPushButton* ButtonGo = nullptr;
     QPushButton* ButtonOpenFull = nullptr;
     TImageView* Image1 = nullptr;
@@ -209,6 +244,13 @@ public:
     /// What a hotkey does, by CaptureWindow mode (0 desktop, 1 window, 2 client area); also what
     /// "quorvane --capture" asks of the running instance.
     void HotkeyCapture(int mode);
+    /// HotkeyCapture after a countdown of `seconds` (none for 0); Esc or a click on the
+    /// countdown cancels it.
+    void DelayedCapture(int mode, int seconds);
+    /// The tray icon's menu: the three captures after the start panel's delay.
+    QMenu* BuildTrayMenu();
+    /// Counts `seconds` down at the settings' pace; true when the capture may go on.
+    bool CountDownForCapture(int seconds);
     [[nodiscard]] bool InTrayMode() const noexcept { return fTrayMode != nullptr; }
 
 private:
@@ -251,12 +293,17 @@ private:
     TUserFolders fUserFolders;
     TFileLocations fLocations;
     TSettings fSettings;
+    TExtraSettings fExtras;
     TImageDocument fDocument;
     TMainWindowLayout fLayout;
     std::optional<TEditSession> fEditSession;
     bool fFolderWritable = false;
     int fClearCounter = 0;
     bool fSettingsSaved = false;
+    QList<QPointer<TPinWindow>> fPins;
+    std::unique_ptr<TCaptureHistory> fHistory;
+    // One writer thread keeps the history's files in the order of the captures.
+    std::unique_ptr<QThreadPool> fHistoryWriter;
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 // The main window's capture commands: the sniper ("- Start -") and the four icon snipers.
 #include "ui/app/TForm1.h"
+#include "ui/capture/TCountdownWindow.h"
 #include "ui/capture/icoTranslucent.h"
 #include "ui/capture/pasTranslucent.h"
 #include "ui/common/CurrentDesktop.h"
@@ -73,7 +74,7 @@ TGrabFunction GrabFunction(TForm1& form) {
 /// Hides "»", minimises the main window when asked, waits and runs the sniper modally; then
 /// the main window is full, normal and repainted, whatever the result.
 template <typename MakeWindow, typename BeforeShow>
-void RunSniper(TForm1& form, MakeWindow makeWindow, BeforeShow beforeShow) {
+void RunSniper(TForm1& form, MakeWindow makeWindow, BeforeShow beforeShow, int delaySeconds = 0) {
     if (form.ButtonOpenFull->isVisible()) {
         form.ButtonOpenFull->hide();
     }
@@ -91,6 +92,10 @@ void RunSniper(TForm1& form, MakeWindow makeWindow, BeforeShow beforeShow) {
         form.showMinimized();
     }
     form.Services().Wait(100);
+    // The delay runs with the main window already out of the way; cancelled, no sniper opens.
+    if (!form.CountDownForCapture(delaySeconds)) {
+        return;
+    }
     window->UseOverlay(form.CaptureHooks.UseOverlay && form.CaptureHooks.UseOverlay());
     beforeShow(*window);
     if (form.CaptureHooks.SniperOpened) {
@@ -116,13 +121,18 @@ void TForm1::ButtonGoClick() {
             settings.Glass = GlassSettingsOf(*this);
             settings.Home = HomeScreen(*this);
             settings.Screen = DeviceSize(settings.Home);
-            return std::make_unique<TfrmTranslucent>(settings, fServices, GrabFunction(*this),
-                                                     [this, &captured](const TBitmap& picture) {
-                                                         InstallNewImage(picture);
-                                                         captured = true;
-                                                     });
+            auto window = std::make_unique<TfrmTranslucent>(
+                settings, fServices, GrabFunction(*this),
+                [this, &captured](const TBitmap& picture) {
+                    InstallNewImage(picture);
+                    KeepInHistory(picture);
+                    captured = true;
+                });
+            window->Pin = [this](const TBitmap& picture, QPoint at) { PinPicture(picture, at); };
+            return window;
         },
-        [&edit](TfrmTranslucent& window) { window.EditRequested = &edit; });
+        [&edit](TfrmTranslucent& window) { window.EditRequested = &edit; },
+        SpinEditDelay->value());
     if (edit && captured) {
         Annotate1Click();
     }
@@ -135,14 +145,21 @@ void TForm1::OpenIconSniper(int size) {
     RunSniper(
         *this,
         [this] {
-            auto window = std::make_unique<TicoFrmTranslucent>(
-                GlassSettingsOf(*this), fServices, GrabFunction(*this),
-                [this](const TBitmap& picture) { InstallNewImage(picture); });
+            auto window = std::make_unique<TicoFrmTranslucent>(GlassSettingsOf(*this), fServices,
+                                                               GrabFunction(*this),
+                                                               [this](const TBitmap& picture) {
+                                                                   InstallNewImage(picture);
+                                                                   KeepInHistory(picture);
+                                                               });
             window->SetHomeScreen(HomeScreen(*this));
             return window;
         },
         // N x N photograph pixels; the window is not shown yet, so one resize does it.
         [size](TicoFrmTranslucent& window) { window.SetPictureSize(size, size); });
+}
+
+bool TForm1::CountDownForCapture(int seconds) {
+    return CountDown(seconds, fExtras.CountdownSecondMs, fServices);
 }
 
 void TForm1::SB3232Click() {

@@ -50,6 +50,10 @@ void TForm1::BuildPopupMenu() {
     add("ToggleImageEffects1", "Toggle Image Effects", "Toggle Image Effects",
         &TForm1::ToggleImageEffects1Click);
     add("ShowMagnifier1", "Show Magnifier", "Show Magnifier", &TForm1::BitBtnMagClick);
+    add("PinToScreen1", "Pin to Screen", "Pin to Screen\tCtrl+P", &TForm1::PinToScreenClick);
+    add("CaptureHistory1", "Capture History...", "Capture History...\tCtrl+H",
+        &TForm1::CaptureHistoryClick);
+    add("CopyText1", "Copy Text", "Copy Text\tCtrl+T", &TForm1::CopyTextClick);
     menu->addSeparator()->setObjectName(QStringLiteral("N2"));
     add("HomePage1", "Home Page...", "Home Page...", &TForm1::HomePage1Click);
     add("Donate1", "Donate...", "Donate...", &TForm1::Donate1Click);
@@ -124,6 +128,15 @@ void TForm1::FormKeyDown(int key) {
             break;
         case Qt::Key_E:
             Annotate1Click();
+            break;
+        case Qt::Key_P:
+            PinToScreenClick();
+            break;
+        case Qt::Key_H:
+            CaptureHistoryClick();
+            break;
+        case Qt::Key_T:
+            CopyTextClick();
             break;
         default:
             break;

@@ -9,6 +9,7 @@
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/PathText.h"
+#include "ui/common/SavePicture.h"
 #include "ui/common/TImageView.h"
 
 #include <QDragEnterEvent>
@@ -28,8 +29,6 @@ const char* const LoadFilter =
     "(*.png)|*.png|Joint Photographic Expert Group (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg|Windows "
     "Bitmap "
     "(*.bmp)|*.bmp";
-const char* const SaveFilter = "Joint Photographic Expert Group (*.jpg)|*.jpg|Portable Network "
-                               "Graphics (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp";
 
 } // namespace
 
@@ -74,22 +73,12 @@ void TForm1::PasteFromClipboard() {
 }
 
 void TForm1::ButtonSaveClick() {
-    TFileDialogSpec request;
-    request.Title = QStringLiteral(" Save Image ");
-    request.Filter = QString::fromLatin1(SaveFilter);
-    request.DefaultExtension = QStringLiteral("jpg");
-    request.FileName = "screenshot";
-    request.PromptOverwrite = true;
-    const auto choice = fServices.SaveFile(this, request);
+    const auto choice = AskWhereToSave(fServices, this);
     if (!choice) {
         return;
     }
     fDocument.ConvertCurrentTo24Bit();
-    // The chosen filter, not the file name's extension, decides the format.
-    const TPictureFormat formats[] = {TPictureFormat::Jpeg, TPictureFormat::Png,
-                                      TPictureFormat::Bmp};
-    const int index = std::clamp(choice->FilterIndex, 1, 3) - 1;
-    SavePictureFile(fDocument.Current(), choice->Path, formats[index]);
+    SaveAsChosen(fDocument.Current(), *choice);
 }
 
 void TForm1::ButtonClipBClick() {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -116,15 +117,7 @@ void TForm1::IconifyToTray() {
                             RunGuarded(fServices, this, [this] { TrayIcon1Click(); });
                         }
                     });
-            // A right click offers a screenshot that goes straight into the editor.
-            auto* trayMenu = new QMenu(this);
-            trayMenu->setObjectName(QStringLiteral("TrayMenu1"));
-            QAction* annotate =
-                trayMenu->addAction(QStringLiteral("Capture Desktop and Annotate..."));
-            annotate->setObjectName(QStringLiteral("TrayAnnotate1"));
-            BindHandler(annotate, &QAction::triggered, this, &TForm1::TrayAnnotate1Click,
-                        fServices);
-            TrayIcon1->setContextMenu(trayMenu);
+            TrayIcon1->setContextMenu(BuildTrayMenu());
         }
         TrayIcon1->show();
     } else {
@@ -197,6 +190,53 @@ void TForm1::WMHotKey(std::uint16_t id) {
     }
 }
 
+QMenu* TForm1::BuildTrayMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("TrayMenu"));
+    struct TItem {
+        const char* Name = nullptr;
+        const char* Text = nullptr;
+    };
+    // clang-format off
+    static const TItem items[] = {
+        {"TrayCaptureDesktop", "Capture Desktop"},
+        {"TrayCaptureWindow",  "Capture Active Window"},
+        {"TrayCaptureClient",  "Capture Client Area"},
+    };
+    // clang-format on
+    QList<QAction*> actions;
+    for (int mode = 0; mode < 3; ++mode) {
+        QAction* action = menu->addAction(QString::fromLatin1(items[mode].Text));
+        action->setObjectName(QString::fromLatin1(items[mode].Name));
+        actions.append(action);
+        connect(action, &QAction::triggered, this, [this, mode] {
+            RunGuarded(fServices, this,
+                       [this, mode] { DelayedCapture(mode, SpinEditDelay->value()); });
+        });
+    }
+    // A screenshot that goes straight into the editor.
+    menu->addSeparator();
+    QAction* annotate = menu->addAction(QStringLiteral("Capture Desktop and Annotate..."));
+    annotate->setObjectName(QStringLiteral("TrayAnnotate1"));
+    BindHandler(annotate, &QAction::triggered, this, &TForm1::TrayAnnotate1Click, fServices);
+    // The items say the delay they will wait, as the start panel sets it now.
+    connect(menu, &QMenu::aboutToShow, this, [this, actions] {
+        const int delay = SpinEditDelay->value();
+        for (int mode = 0; mode < 3; ++mode) {
+            const QString text = QString::fromLatin1(items[mode].Text);
+            actions[mode]->setText(delay == 0 ? text
+                                              : QStringLiteral("%1 in %2 s").arg(text).arg(delay));
+        }
+    });
+    return menu;
+}
+
+void TForm1::DelayedCapture(int mode, int seconds) {
+    if (CountDownForCapture(seconds)) {
+        HotkeyCapture(mode);
+    }
+}
+
 void TForm1::HotkeyCapture(int mode) {
     const TBitmap picture = CaptureHooks.CaptureWindow(mode);
     const std::string note = CaptureHooks.CaptureNote ? CaptureHooks.CaptureNote() : std::string();
@@ -215,6 +255,7 @@ void TForm1::HotkeyCapture(int mode) {
     const auto path = fLocations.WorkingFolder / "temp_image.bmp";
     SavePictureFile(picture, path, TPictureFormat::Bmp);
     fServices.OpenInPaintProgram(path);
+    KeepInHistory(picture);
 }
 
 void TForm1::TrayIcon1Click() {

@@ -3,6 +3,7 @@
 #include "core/capture/DrawTranslucent.h"
 #include "core/capture/ScreenshotCut.h"
 #include "platform/DisplayQueries.h"
+#include "ui/capture/OffScreen.h"
 #include "ui/capture/TSniperOverlay.h"
 #include "ui/common/BitmapImage.h"
 #include "ui/common/CurrentDesktop.h"
@@ -26,12 +27,6 @@ namespace {
 /// Light green, the window's colour until the first photograph (TColor 14483420).
 const QColor BackgroundColour(220, 255, 220);
 
-/// The pause before a photograph that lets the windows beneath repaint; it also bounds the usual
-/// wait for the window to leave the screen.
-constexpr int RepaintMilliseconds = 80;
-/// How often and how long at most to ask whether the hidden window has left the screen.
-constexpr int OffScreenPollMilliseconds = 5;
-constexpr int OffScreenMaxMilliseconds = 500;
 /// One frame of a compositor at 60 Hz.
 constexpr int CompositorFrameMilliseconds = 17;
 
@@ -334,24 +329,7 @@ void TTranslucentWindow::ReturnToScreen() {
 }
 
 void TTranslucentWindow::WaitUntilOffScreen(const QWidget& hidden) {
-    // The 80 ms pause lets the windows beneath repaint. Where a window manager or compositor
-    // is slower, the photograph waits until the window is really unmapped and, where a
-    // compositor draws, for its next frame, so the window's own ghost is never photographed.
-    int waited = 0;
-    if (DisplayServerAnswers()) {
-        const auto window = static_cast<platform::TWindowHandle>(hidden.winId());
-        while (waited < OffScreenMaxMilliseconds && !platform::WindowOffScreen(window)) {
-            fServices.Wait(OffScreenPollMilliseconds);
-            waited += OffScreenPollMilliseconds;
-        }
-        if (platform::CompositorDraws()) {
-            fServices.Wait(CompositorFrameMilliseconds);
-            waited += CompositorFrameMilliseconds;
-        }
-    }
-    if (waited < RepaintMilliseconds) {
-        fServices.Wait(RepaintMilliseconds - waited);
-    }
+    qv::WaitUntilOffScreen(hidden, fServices);
 }
 
 QRegion TTranslucentWindow::MovingShape() const {

@@ -151,6 +151,12 @@ bool TfrmTranslucent::eventFilter(QObject* watched, QEvent* event) {
             RunGuarded(Services(), this, [this] { BitBtn1Click(); });
             return true;
         }
+        if (key->key() == Qt::Key_P && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+            if (Pin && HasPicture()) {
+                Pin(Picture(), Client()->mapToGlobal(QPoint(0, 0)));
+            }
+            return true;
+        }
     }
     return TTranslucentWindow::eventFilter(watched, event);
 }

@@ -4,7 +4,10 @@
 
 #include "ui/capture/TTranslucentWindow.h"
 
+#include <QPoint>
 #include <QString>
+
+#include <functional>
 
 class QPushButton;
 class QScreen;
@@ -39,6 +42,11 @@ public:
     void ButtonExitClick();
     /// Writes the client size into the read-outs and places them and the Exit button.
     void RefreshReadouts();
+
+    /// Key P: pins the photograph shown with its top-left corner at the given logical screen
+    /// position, and the sniper stays open (nothing happens before the first photograph or
+    /// when unset).
+    std::function<void(const TBitmap&, QPoint)> Pin;
 
     QPushButton* BitBtn1 = nullptr;
     QPushButton* ButtonExit = nullptr;

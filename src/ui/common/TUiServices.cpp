@@ -137,6 +137,15 @@ bool TDesktopServices::SetClipboardImage(const QImage& image) {
     return true;
 }
 
+bool TDesktopServices::SetClipboardText(const QString& text) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setText(text);
+    return true;
+}
+
 void TDesktopServices::ShellOpen(const std::filesystem::path& document) {
     platform::ShellOpen(document);
 }

@@ -62,6 +62,8 @@ public:
     virtual std::optional<QImage> ClipboardImage() = 0;
     /// Puts a picture on the clipboard; false when the clipboard cannot be opened.
     virtual bool SetClipboardImage(const QImage& image) = 0;
+    /// Puts text on the clipboard; false when the clipboard cannot be opened.
+    virtual bool SetClipboardText(const QString& text) = 0;
     /// The shell's "open" of a document or folder, which is never run; fire-and-forget.
     virtual void ShellOpen(const std::filesystem::path& document) = 0;
     /// Opens a web address with the desktop's handler for it; fire-and-forget.
@@ -89,6 +91,7 @@ public:
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
     std::optional<QImage> ClipboardImage() override;
     bool SetClipboardImage(const QImage& image) override;
+    bool SetClipboardText(const QString& text) override;
     void ShellOpen(const std::filesystem::path& document) override;
     void OpenAddress(const QString& address) override;
     void StartProgram(const std::filesystem::path& program, const QStringList& arguments) override;

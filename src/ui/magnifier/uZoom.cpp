@@ -1,15 +1,19 @@
 #include "ui/magnifier/uZoom.h"
 
 #include "core/app/FileLocations.h"
+#include "core/capture/ColourReadout.h"
 #include "core/capture/MagnifierSettings.h"
 #include "platform/DisplayQueries.h"
+#include "platform/ShortcutKeys.h"
 #include "platform/UserFolders.h"
 #include "ui/common/CurrentDesktop.h"
 #include "ui/common/PathText.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -27,6 +31,7 @@ constexpr int DesignClientHeight = 257;
 constexpr QPoint DesignPosition(10, 510);
 constexpr QSize MinTrackSize(245, 245);
 constexpr QSize MaxTrackSize(800, 550);
+const char* const Caption = "Magnifier for Quorvane";
 
 /// The magnifier's settings file: beside the program where that folder is writable, else in the
 /// user's settings folder. Looked for only when a screen cast needs it.
@@ -157,13 +162,14 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     , Button1(new QPushButton(QStringLiteral("Exit"), Panel1))
     , PanelCredits(new QFrame(Panel1))
     , Timer1(new QTimer(this))
+    , ReadoutTimer(new QTimer(this))
     , fGrabber(grabber ? std::move(grabber)
                        : qv::platform::CreateLiveViewGrabber(SettingsFilePermission()))
     , fPlacementUnknown(WindowPlacementUnknown()) {
     setObjectName(QStringLiteral("TForm1"));
     // Qt lets tool windows close without ending the program; this one is the program.
     setAttribute(Qt::WA_QuitOnClose, true);
-    setWindowTitle(QStringLiteral("Magnifier for Quorvane"));
+    setWindowTitle(QString::fromLatin1(Caption));
     resize(DesignClientWidth, DesignClientHeight);
     move(DesignPosition);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -200,6 +206,10 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     Timer1->setInterval(25);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer1->start();
+    ReadoutTimer->setSingleShot(true);
+    ReadoutTimer->setInterval(ReadoutShownMs);
+    connect(ReadoutTimer, &QTimer::timeout, this,
+            [this] { setWindowTitle(QString::fromLatin1(Caption)); });
     FormCreate();
 }
 
@@ -315,6 +325,50 @@ bool TForm1::Unscaled() {
     return fUnscaled;
 }
 
+qv::TDesktopPoint TForm1::DevicePointer(QPoint logicalPointer) {
+    const qv::TDesktopLayout& desktop = Desktop();
+    // A screen cast knows where the pointer is even where the display server will not say.
+    const std::optional<qv::platform::TScreenPoint> cast =
+        fGrabber ? fGrabber->Pointer() : std::nullopt;
+    return cast        ? qv::TDesktopPoint{cast->X, cast->Y}
+           : fUnscaled ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
+                       : qv::DevicePointerPosition(desktop);
+}
+
+QString TForm1::CopyColourUnderPointer() {
+    if (!fGrabber) {
+        return {};
+    }
+    const qv::TDesktopPoint pointer = DevicePointer(PointerNow());
+    qv::TBitmap pixel;
+    if (!fGrabber->Grab({pointer.X, pointer.Y, 1, 1}, pixel) || pixel.Width() != 1) {
+        return {};
+    }
+    // This grab may reuse the memory the view's last block was lent from: the next refresh
+    // grabs and draws its block afresh.
+    fGuess.reset();
+    fShown.Forget();
+    const std::uint8_t* bgr = pixel.ScanLine(0);
+    const qv::TPixelColour colour{bgr[2], bgr[1], bgr[0]};
+    QString text = QString::fromStdString(qv::HexColourText(colour));
+    QGuiApplication::clipboard()->setText(text);
+    setWindowTitle(QString::fromStdString(qv::ColourReadoutCaption(Caption, colour)));
+    ReadoutTimer->start();
+    return text;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // The letter by its physical key, as the main window's shortcuts go, whatever the layout.
+    const char letter =
+        qv::platform::ShortcutLetter(event->nativeScanCode(), event->nativeVirtualKey());
+    const bool c = letter != 0 ? letter == 'C' : event->key() == Qt::Key_C;
+    if (c && (event->modifiers() & ~Qt::KeypadModifier) == 0) {
+        CopyColourUnderPointer();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TForm1::Magnify(QPoint logicalPointer, const qv::platform::TLentPixels& guessed) {
     // Everything in device pixels: the pointer, the view's size and the block, so the zoom
     // factor holds on scaled screens and each screen pixel becomes 2p x 2p view pixels.
@@ -326,13 +380,7 @@ void TForm1::Magnify(QPoint logicalPointer, const qv::platform::TLentPixels& gue
     const int h = canvas.height();
     const qv::TMagnifierHalfSize half = qv::MagnifierHalfSize(w, h, Slider->Position());
     const qv::TDesktopLayout& desktop = Desktop();
-    // A screen cast knows where the pointer is even where the display server will not say.
-    const std::optional<qv::platform::TScreenPoint> cast =
-        fGrabber ? fGrabber->Pointer() : std::nullopt;
-    const qv::TDesktopPoint pointer =
-        cast        ? qv::TDesktopPoint{cast->X, cast->Y}
-        : fUnscaled ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
-                    : qv::DevicePointerPosition(desktop);
+    const qv::TDesktopPoint pointer = DevicePointer(logicalPointer);
     const qv::TMagnifierRect s =
         qv::MagnifierSourceRect(pointer.X, pointer.Y, half, qv::MagnifierBounds(desktop, pointer));
     if (s.Width() <= 0 || s.Height() <= 0 || w <= 0 || h <= 0 || !fGrabber) {

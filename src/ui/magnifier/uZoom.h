@@ -98,10 +98,20 @@ public:
     void FormCreate() {}
     void FormDestroy();
 
+    /// Key C: copies the colour of the screen pixel under the pointer to the clipboard as
+    /// "#RRGGBB" and shows it with its channel values in the caption for ReadoutShownMs; the view
+    /// is left as it is. Returns the colour text, or "" when the screen cannot be read there.
+    QString CopyColourUnderPointer();
+    /// How long the caption shows a read colour before it returns to the window's title.
+    static constexpr int ReadoutShownMs = 2000;
+    /// Puts the window's title back in the caption when the readout's time is up.
+    QTimer* ReadoutTimer;
+
     /// How many screen grabs the refresh step has made (for tests and the benchmark).
     [[nodiscard]] long long GrabCount() const noexcept { return fGrabCount; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +121,9 @@ private:
     /// The pointer in logical coordinates (which are device pixels on an unscaled desktop).
     [[nodiscard]] QPoint PointerNow();
     [[nodiscard]] bool PointerOverWindow(QPoint pointer) const;
+    /// The pointer in desktop device pixels, from the screen cast where it tells, else from the
+    /// display server.
+    [[nodiscard]] qv::TDesktopPoint DevicePointer(QPoint logicalPointer);
     /// Enlarges the block around the pointer; `guessed` holds the pixels of the block last shown
     /// when they were grabbed with the pointer.
     void Magnify(QPoint logicalPointer, const qv::platform::TLentPixels& guessed);

@@ -1,0 +1,27 @@
+// Settings of the capture history and the countdown, read from the [Extras] section of the
+// settings file. They are only read, never written: a file without the section stays exactly as
+// the program always wrote it, and the section a user adds is kept by every later save.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace qv {
+
+struct TExtraSettings {
+    /// [Extras] history_limit: how many captures the history keeps, 0..1000; 0 turns it off.
+    int HistoryLimit = 50;
+    /// [Extras] countdown_second_ms: how long one second of the countdown lasts, 10..1000
+    /// milliseconds. Only tests shorten it.
+    int CountdownSecondMs = 1000;
+    friend bool operator==(const TExtraSettings&, const TExtraSettings&) = default;
+};
+
+/// Reads the [Extras] keys from INI text; an absent or unreadable key takes its default, and a
+/// number outside its range is held at the nearest end.
+TExtraSettings ParseExtraSettings(std::string_view iniText);
+
+/// Reads the settings file's [Extras] keys; a missing or unreadable file gives the defaults.
+TExtraSettings LoadExtraSettings(const std::filesystem::path& iniPath);
+
+} // namespace qv

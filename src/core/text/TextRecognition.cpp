@@ -1,0 +1,156 @@
+#include "core/text/TextRecognition.h"
+
+#include "core/base/Exception.h"
+
+#include <algorithm>
+
+#if QV_WITH_OCR
+#include <memory>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <vector>
+#endif
+
+namespace qv {
+
+namespace {
+
+void CheckLanguages(const std::string& languages) {
+    const bool plain =
+        !languages.empty() && std::all_of(languages.begin(), languages.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '_' || c == '+' || c == '-';
+        });
+    if (!plain) {
+        // Names only: a path or anything else reaches no file outside the engine's data folder.
+        throw Exception("'" + languages + "' is not a language name such as eng or deu+eng");
+    }
+}
+
+} // namespace
+
+#if QV_WITH_OCR
+
+namespace {
+
+/// Removes trailing blanks of each line and blank lines at the end (the engine ends every
+/// paragraph with an empty line).
+std::string TidyText(const std::string& text) {
+    std::string tidy;
+    std::string line;
+    for (const char c : text + "\n") {
+        if (c == '\n') {
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t' ||
+                                     line.back() == '\r' || line.back() == '\f')) {
+                line.pop_back();
+            }
+            tidy += line;
+            tidy += '\n';
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    while (!tidy.empty() && tidy.back() == '\n') {
+        tidy.pop_back();
+    }
+    return tidy;
+}
+
+/// Screen text is small; the engine reads glyphs best at about 30 pixels high.
+constexpr int Enlargement = 3;
+
+struct TRecognitionWatch {
+    const TProgressFn* Progress = nullptr;
+    tesseract::ETEXT_DESC* Monitor = nullptr;
+    bool Stopped = false;
+};
+
+bool CancelAsked(void* data, int /*words*/) {
+    auto* watch = static_cast<TRecognitionWatch*>(data);
+    if (watch->Progress != nullptr && *watch->Progress &&
+        !(*watch->Progress)(watch->Monitor->progress / 100.0)) {
+        watch->Stopped = true;
+    }
+    return watch->Stopped;
+}
+
+/// The picture as 8-bit grey, each pixel repeated `Enlargement` times in both directions.
+std::vector<std::uint8_t> EnlargedGrey(const TBitmap& picture) {
+    TBitmap rgb = picture;
+    rgb.SetPixelFormat(pf24bit);
+    const int width = rgb.Width() * Enlargement;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(rgb.Height() * Enlargement));
+    std::uint8_t* out = grey.data();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < rgb.Height(); ++y) {
+        const std::uint8_t* p = rgb.ScanLine(y);
+        for (int x = 0; x < rgb.Width(); ++x, p += 3) {
+            // ITU-R BT.601 luma in integers.
+            const auto luma =
+                static_cast<std::uint8_t>((114 * p[0] + 587 * p[1] + 299 * p[2]) / 1000);
+            std::fill_n(row.begin() + (x * Enlargement), Enlargement, luma);
+        }
+        for (int copy = 0; copy < Enlargement; ++copy, out += width) {
+            std::copy(row.begin(), row.end(), out);
+        }
+    }
+    return grey;
+}
+
+} // namespace
+
+bool TextRecognitionAvailable() noexcept {
+    return true;
+}
+
+std::string RecogniseText(const TBitmap& picture, const std::string& languages,
+                          const TProgressFn& progress) {
+    CheckLanguages(languages);
+    if (picture.Width() <= 0 || picture.Height() <= 0) {
+        throw EInvalidOperation("There is no picture to read text from");
+    }
+    tesseract::TessBaseAPI engine;
+    if (engine.Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+        throw Exception("The text recognition data for '" + languages +
+                        "' is not installed (Debian: tesseract-ocr-" + languages.substr(0, 3) +
+                        ")");
+    }
+    engine.SetPageSegMode(tesseract::PSM_AUTO);
+    const std::vector<std::uint8_t> grey = EnlargedGrey(picture);
+    const int width = picture.Width() * Enlargement;
+    const int height = picture.Height() * Enlargement;
+    engine.SetImage(grey.data(), width, height, 1, width);
+    // Given, the resolution is not guessed (nor the guess printed).
+    engine.SetSourceResolution(96 * Enlargement);
+    tesseract::ETEXT_DESC monitor;
+    TRecognitionWatch watch{&progress, &monitor};
+    monitor.cancel = &CancelAsked;
+    monitor.cancel_this = &watch;
+    const int failed = engine.Recognize(&monitor);
+    if (watch.Stopped) {
+        throw EAborted();
+    }
+    if (failed != 0) {
+        throw Exception("The text could not be recognised");
+    }
+    const std::unique_ptr<char[]> text(engine.GetUTF8Text());
+    ReportProgress(progress, 1.0);
+    return text ? TidyText(text.get()) : std::string();
+}
+
+#else // QV_WITH_OCR
+
+bool TextRecognitionAvailable() noexcept {
+    return false;
+}
+
+std::string RecogniseText(const TBitmap&, const std::string& languages, const TProgressFn&) {
+    CheckLanguages(languages);
+    throw Exception("Text recognition is not available in this build (built without Tesseract)");
+}
+
+#endif // QV_WITH_OCR
+
+} // namespace qv
