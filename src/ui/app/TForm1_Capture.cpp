@@ -121,18 +121,17 @@ void TForm1::ButtonGoClick() {
             settings.Glass = GlassSettingsOf(*this);
             settings.Home = HomeScreen(*this);
             settings.Screen = DeviceSize(settings.Home);
-            auto window = std::make_unique<TfrmTranslucent>(
-                settings, fServices, GrabFunction(*this),
-                [this, &captured](const TBitmap& picture) {
-                    InstallNewImage(picture);
-                    KeepInHistory(picture);
-                    captured = true;
-                });
+            auto window =
+                std::make_unique<TfrmTranslucent>(settings, fServices, GrabFunction(*this),
+                                                  [this, &captured](const TBitmap& picture) {
+                                                      InstallNewImage(picture);
+                                                      KeepInHistory(picture);
+                                                      captured = true;
+                                                  });
             window->Pin = [this](const TBitmap& picture, QPoint at) { PinPicture(picture, at); };
             return window;
         },
-        [&edit](TfrmTranslucent& window) { window.EditRequested = &edit; },
-        SpinEditDelay->value());
+        [&edit](TfrmTranslucent& window) { window.EditRequested = &edit; }, SpinEditDelay->value());
     if (edit && captured) {
         Annotate1Click();
     }
