@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 namespace qv {
@@ -18,7 +19,7 @@ double NextPinZoom(double zoom, int notches) {
     const auto last = std::end(PinZoomSteps);
     // The step at or just above `zoom`.
     auto at = std::find_if(first, last, [zoom](double step) { return step >= zoom - SameZoom; });
-    long index = std::distance(first, at);
+    std::ptrdiff_t index = std::distance(first, at);
     const bool onStep = at != last && std::abs(*at - zoom) <= SameZoom;
     if (notches > 0) {
         index += onStep ? notches : notches - 1;
@@ -27,8 +28,8 @@ double NextPinZoom(double zoom, int notches) {
     } else if (!onStep) {
         return zoom;
     }
-    const long count = std::distance(first, last);
-    return PinZoomSteps[std::clamp(index, 0L, count - 1)];
+    const std::ptrdiff_t count = std::distance(first, last);
+    return PinZoomSteps[std::clamp(index, std::ptrdiff_t{0}, count - 1)];
 }
 
 int NextPinOpacity(int opacity, int notches) {
