@@ -4,6 +4,7 @@
 #include "core/image/PictureFile.h"
 #include "ui/common/BindHandler.h"
 #include "ui/common/BitmapImage.h"
+#include "ui/common/SavePicture.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/editor/EditorText.h"
 
@@ -332,10 +333,7 @@ void TFormEditor::ButtonSaveClick() {
     if (!choice) {
         return;
     }
-    const TPictureFormat formats[] = {TPictureFormat::Jpeg, TPictureFormat::Png,
-                                      TPictureFormat::Bmp};
-    SavePictureFile(Canvas->Flattened(), choice->Path,
-                    formats[std::clamp(choice->FilterIndex, 1, 3) - 1]);
+    SaveAsChosen(Canvas->Flattened(), *choice);
 }
 
 void TFormEditor::ButtonSaveEditableClick() {
