@@ -128,12 +128,12 @@ TEST_F(PinE2eTest, CtrlPPinsThePictureAtOneScreenPixelPerPixelAndTheMouseMovesZo
         EXPECT_TRUE(e2e::WaitFor([&] { return pin->Opacity() == 80; }));
     }
     {
-        SCOPED_TRACE("the menu's annotate item waits for the editor; copy puts the picture");
+        SCOPED_TRACE("the menu offers the editor for the pinned picture");
         QMenu* menu = pin->ContextMenu();
         menu->popup(inside);
         QAction* annotate = menu->findChild<QAction*>(QStringLiteral("Annotate"));
         ASSERT_NE(annotate, nullptr);
-        EXPECT_FALSE(annotate->isEnabled());
+        EXPECT_TRUE(annotate->isEnabled());
         menu->hide();
     }
     EXPECT_TRUE(Services.Messages.empty());
