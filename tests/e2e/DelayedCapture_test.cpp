@@ -66,8 +66,10 @@ protected:
         std::vector<int> seen;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&seen] {
+            // Zero is the moment the countdown leaves the screen; it is never drawn.
             if (const TCountdownWindow* countdown = ShownCountdown();
-                countdown != nullptr && (seen.empty() || seen.back() != countdown->Remaining())) {
+                countdown != nullptr && countdown->Remaining() > 0 &&
+                (seen.empty() || seen.back() != countdown->Remaining())) {
                 seen.push_back(countdown->Remaining());
             }
         });

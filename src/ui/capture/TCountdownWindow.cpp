@@ -63,8 +63,10 @@ bool TCountdownWindow::Run() {
 
 void TCountdownWindow::Tick() {
     --fRemaining;
-    update();
-    if (fRemaining <= 0 && fLoop != nullptr) {
+    if (fRemaining > 0) {
+        update();
+    } else if (fLoop != nullptr) {
+        // At zero the window leaves the screen: a "0" is never drawn, even on a busy machine.
         fLoop->quit();
     }
 }

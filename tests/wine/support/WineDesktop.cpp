@@ -173,6 +173,9 @@ bool Focus(const QString& id) {
     // test does what the window manager would.
     XDoTool({"windowraise", id});
     XDoTool({"windowfocus", "--sync", id});
+    // The X server has moved the focus; the program learns of it only when its own thread takes
+    // the FocusIn event, and a key that arrives first goes to the window that had the focus.
+    QThread::msleep(250);
     return XDoToolOutput({"getwindowfocus"}).trimmed() == id;
 }
 
