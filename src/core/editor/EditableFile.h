@@ -61,7 +61,7 @@ struct TLoadedPicture {
 };
 TLoadedPicture LoadPictureWithEdits(const std::filesystem::path& path);
 
-/// The CRC-32 of PNG chunks (ISO 3309, as the PNG specification gives it).
+/// The CRC-32 of PNG chunks (ISO 3309, as the PNG standard defines it).
 std::uint32_t PngCrc(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0) noexcept;
 
 } // namespace qv

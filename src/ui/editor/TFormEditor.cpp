@@ -28,7 +28,7 @@ namespace qv {
 
 namespace {
 
-struct TToolSpec {
+struct TToolEntry {
     const char* Name;
     const char* Caption;
     const char* Tip;
@@ -37,7 +37,7 @@ struct TToolSpec {
 };
 
 // clang-format off
-const TToolSpec ToolSpecs[] = {
+const TToolEntry ToolEntries[] = {
     {"ToolSelect",      "Select",  "Select, move, resize by the handles, restyle (S)", TEditorTool::Select,          'S'},
     {"ToolArrow",       "Arrow",   "Arrow (A)",                                        TEditorTool::Arrow,           'A'},
     {"ToolLine",        "Line",    "Line (L)",                                         TEditorTool::Line,            'L'},
@@ -56,6 +56,17 @@ const TToolSpec ToolSpecs[] = {
 const char* const SaveFilter = "Joint Photographic Expert Group (*.jpg)|*.jpg|Portable Network "
                                "Graphics (*.png)|*.png|Windows Bitmap (*.bmp)|*.bmp";
 const char* const EditableFilter = "Editable picture (*.png)|*.png";
+
+// The editor's two save dialogs: PNG proposed first, as a marked-up screenshot keeps its edges.
+TFileDialogSpec PngFirstRequest(const QString& title, const char* filter) {
+    TFileDialogSpec request;
+    request.Title = title;
+    request.Filter = QString::fromLatin1(filter);
+    request.DefaultExtension = QStringLiteral("png");
+    request.FileName = "screenshot";
+    request.PromptOverwrite = true;
+    return request;
+}
 
 QColor ColorOf(TColor color) {
     const TColorBytes c = SplitColor(color);
@@ -97,13 +108,13 @@ void TFormEditor::BuildControls() {
     setObjectName(QStringLiteral("FormEditor"));
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    for (const TToolSpec& spec : ToolSpecs) {
+    for (const TToolEntry& entry : ToolEntries) {
         QToolButton* button =
-            SmallButton(this, spec.Name, spec.Caption, QString::fromLatin1(spec.Tip));
+            SmallButton(this, entry.Name, entry.Caption, QString::fromLatin1(entry.Tip));
         button->setCheckable(true);
         connect(button, &QToolButton::clicked, this,
-                [this, tool = spec.Tool] { Canvas->SetTool(tool); });
-        ToolButtons[spec.Tool] = button;
+                [this, tool = entry.Tool] { Canvas->SetTool(tool); });
+        ToolButtons[entry.Tool] = button;
         tools->addWidget(button);
     }
     tools->addStretch();
@@ -220,9 +231,9 @@ void TFormEditor::Key(const QKeySequence& keys, const std::function<void()>& act
 }
 
 void TFormEditor::BindKeys() {
-    for (const TToolSpec& spec : ToolSpecs) {
-        Key(QKeySequence(QString(QLatin1Char(spec.Key))),
-            [this, tool = spec.Tool] { Canvas->SetTool(tool); });
+    for (const TToolEntry& entry : ToolEntries) {
+        Key(QKeySequence(QString(QLatin1Char(entry.Key))),
+            [this, tool = entry.Tool] { Canvas->SetTool(tool); });
     }
     Key(QKeySequence::Undo, [this] { Canvas->Undo(); });
     Key(QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [this] { Canvas->Redo(); });
@@ -323,13 +334,8 @@ void TFormEditor::ButtonCopyClick() {
 
 void TFormEditor::ButtonSaveClick() {
     Canvas->FinishText(true);
-    TFileDialogSpec request;
-    request.Title = QStringLiteral(" Save Image ");
-    request.Filter = QString::fromLatin1(SaveFilter);
-    request.DefaultExtension = QStringLiteral("png");
-    request.FileName = "screenshot";
-    request.PromptOverwrite = true;
-    const auto choice = fServices.SaveFile(this, request);
+    const auto choice =
+        fServices.SaveFile(this, PngFirstRequest(QStringLiteral(" Save Image "), SaveFilter));
     if (!choice) {
         return;
     }
@@ -338,13 +344,8 @@ void TFormEditor::ButtonSaveClick() {
 
 void TFormEditor::ButtonSaveEditableClick() {
     Canvas->FinishText(true);
-    TFileDialogSpec request;
-    request.Title = QStringLiteral(" Save Editable Image ");
-    request.Filter = QString::fromLatin1(EditableFilter);
-    request.DefaultExtension = QStringLiteral("png");
-    request.FileName = "screenshot";
-    request.PromptOverwrite = true;
-    const auto choice = fServices.SaveFile(this, request);
+    const auto choice = fServices.SaveFile(
+        this, PngFirstRequest(QStringLiteral(" Save Editable Image "), EditableFilter));
     if (!choice) {
         return;
     }
