@@ -66,8 +66,9 @@ TEST_F(WineCapture, TheSniperPhotographsExactlyThePixelsBeneathItsClientArea) {
     Click(window.At(place::StartButton.center()));
     const auto sniper = WaitForWindow(QStringLiteral("Grab a block"), window.Program().Pid());
     ASSERT_TRUE(sniper);
-    Focus(sniper->Id);
-    Keys({"Right"});
+    ASSERT_TRUE(KeysUntil(sniper->Id, {"Right"}, [&] {
+        return GeometryOf(sniper->Id).topLeft() != sniper->Geometry.topLeft();
+    })) << "the arrow key did not move the sniper";
     const QSize client(200, 210);
     QRect beneath;
     // The middle of the client area is free of the buttons and read-outs.
@@ -76,8 +77,9 @@ TEST_F(WineCapture, TheSniperPhotographsExactlyThePixelsBeneathItsClientArea) {
         const QRect middle = beneath.adjusted(40, 40, -40, -50);
         return ScreenPicture(middle) == e2e::KnownPicture(middle);
     })) << "the sniper never showed its photograph";
-    Keys({"Return"});
-    ASSERT_TRUE(WaitUntilGone(QStringLiteral("Grab a block"), window.Program().Pid()));
+    ASSERT_TRUE(KeysUntil(sniper->Id, {"Return"}, [&] {
+        return Windows(QStringLiteral("Grab a block"), window.Program().Pid()).isEmpty();
+    })) << "Enter did not take the photograph";
     ExpectSamePicture(CopiedPicture(window, Work), e2e::KnownPicture(beneath));
     EXPECT_TRUE(window.Close());
 }
@@ -99,9 +101,9 @@ TEST_F(WineCapture, TheIconSniperTakesTheSquareBeneathItAfterADrag) {
         beneath = QRect(ClientOrigin(GeometryOf(sniper->Id), client), client);
         return beneath.topLeft() != before && ScreenPicture(beneath) == e2e::KnownPicture(beneath);
     })) << "the icon sniper did not move or never showed its photograph";
-    Focus(sniper->Id);
-    Keys({"space"});
-    ASSERT_TRUE(WaitUntilGone(QStringLiteral("Grab a block"), window.Program().Pid()));
+    ASSERT_TRUE(KeysUntil(sniper->Id, {"space"}, [&] {
+        return Windows(QStringLiteral("Grab a block"), window.Program().Pid()).isEmpty();
+    })) << "Space did not take the photograph";
     ExpectSamePicture(CopiedPicture(window, Work), e2e::KnownPicture(beneath));
     EXPECT_TRUE(window.Close());
 }
@@ -128,21 +130,20 @@ TEST_F(WineCapture, PrintScreenKeysInTrayModeWriteTheDesktopTheWindowAndItsClien
     auto press = [&](const QString& key) {
         std::error_code ignored;
         fs::remove(shot, ignored);
-        Focus(front->Id);
-        Keys({key});
         TBitmap written;
-        EXPECT_TRUE(WaitFor([&] {
-            if (!fs::exists(shot)) {
-                return false;
-            }
-            try {
-                written = LoadPictureFile(shot);
-                return true;
-            } catch (const std::exception&) {
-                return false; // still being written
-            }
-        })) << key.toStdString()
-            << " wrote no " << shot;
+        EXPECT_TRUE(KeysUntil(front->Id, {key},
+                              [&] {
+                                  if (!fs::exists(shot)) {
+                                      return false;
+                                  }
+                                  try {
+                                      written = LoadPictureFile(shot);
+                                      return true;
+                                  } catch (const std::exception&) {
+                                      return false; // still being written
+                                  }
+                              }))
+            << key.toStdString() << " wrote no " << shot;
         return written;
     };
 

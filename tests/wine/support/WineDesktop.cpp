@@ -186,6 +186,18 @@ void Keys(const QStringList& keys) {
     }
 }
 
+bool KeysUntil(const QString& id, const QStringList& keys, const std::function<bool()>& done,
+               int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Focus(id);
+        Keys(keys);
+        if (WaitFor(done, 4000)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Type(const QString& text) {
     XDoTool({"type", "--delay", "15", text});
 }

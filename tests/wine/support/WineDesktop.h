@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -119,6 +120,13 @@ bool Focus(const QString& id);
 
 /// Presses keys through XTest, xdotool's names ("ctrl+o", "Return", "alt+Print").
 void Keys(const QStringList& keys);
+
+/// Gives window `id` the focus, presses `keys` and waits until `done` holds. Without a window
+/// manager wine hears of a focus change only when its own thread takes the FocusIn event, which
+/// races with a key sent right after it; when the keys changed nothing, the focus is given again
+/// and the keys pressed once more (at most `attempts` times).
+bool KeysUntil(const QString& id, const QStringList& keys, const std::function<bool()>& done,
+               int attempts = 3);
 
 /// Types `text` through XTest into whatever has the focus.
 void Type(const QString& text);
