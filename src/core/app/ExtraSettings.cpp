@@ -27,6 +27,7 @@ TExtraSettings ParseExtraSettings(std::string_view iniText) {
     settings.HistoryLimit = ReadBounded(ini, "history_limit", settings.HistoryLimit, 0, 1000);
     settings.CountdownSecondMs =
         ReadBounded(ini, "countdown_second_ms", settings.CountdownSecondMs, 10, 1000);
+    settings.OcrLanguages = ini.Read("Extras", "ocr_languages").value_or("");
     return settings;
 }
 

@@ -1,9 +1,11 @@
-// Settings of the capture history and the countdown, read from the [Extras] section of the
-// settings file. They are only read, never written: a file without the section stays exactly as
-// the program always wrote it, and the section a user adds is kept by every later save.
+// Settings of the capture history, the countdown and the text recognition's languages, read from
+// the [Extras] section of the settings file. They are only read, never written: a file without the
+// section stays exactly as the program always wrote it, and the section a user adds is kept by
+// every later save.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -14,6 +16,9 @@ struct TExtraSettings {
     /// [Extras] countdown_second_ms: how long one second of the countdown lasts, 10..1000
     /// milliseconds. Only tests shorten it.
     int CountdownSecondMs = 1000;
+    /// [Extras] ocr_languages: the language data "Copy Text" reads with, joined by "+"
+    /// ("deu+eng"); empty means every installed language (ChooseTextLanguages).
+    std::string OcrLanguages;
     friend bool operator==(const TExtraSettings&, const TExtraSettings&) = default;
 };
 

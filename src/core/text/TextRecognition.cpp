@@ -3,12 +3,12 @@
 #include "core/base/Exception.h"
 
 #include <algorithm>
+#include <vector>
 
 #if QV_WITH_OCR
 #include <memory>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
-#include <vector>
 #endif
 
 namespace qv {
@@ -105,6 +105,16 @@ bool TextRecognitionAvailable() noexcept {
     return true;
 }
 
+std::vector<std::string> InstalledTextLanguages() {
+    tesseract::TessBaseAPI engine;
+    // The engine lists its data folder only once initialised; it keeps that folder even when
+    // English is missing and the initialisation fails, so the list is read either way.
+    static_cast<void>(engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY));
+    std::vector<std::string> languages;
+    engine.GetAvailableLanguagesAsVector(&languages);
+    return languages;
+}
+
 std::string RecogniseText(const TBitmap& picture, const std::string& languages,
                           const TProgressFn& progress) {
     CheckLanguages(languages);
@@ -144,6 +154,10 @@ std::string RecogniseText(const TBitmap& picture, const std::string& languages,
 
 bool TextRecognitionAvailable() noexcept {
     return false;
+}
+
+std::vector<std::string> InstalledTextLanguages() {
+    return {};
 }
 
 std::string RecogniseText(const TBitmap&, const std::string& languages, const TProgressFn&) {

@@ -6,11 +6,16 @@
 #include "core/image/TBitmap.h"
 
 #include <string>
+#include <vector>
 
 namespace qv {
 
 /// Whether this build can recognise text.
 bool TextRecognitionAvailable() noexcept;
+
+/// The names of the language data the engine finds installed ("eng", "osd", ...), in its order;
+/// empty without text recognition or without any data.
+std::vector<std::string> InstalledTextLanguages();
 
 /// The text of `picture`, lines separated by "\n", without trailing blank lines or blanks; ""
 /// when it holds no text. `languages` names the engine's language data, several joined by "+"

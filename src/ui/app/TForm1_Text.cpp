@@ -1,4 +1,5 @@
 // "Copy Text": the text of the current image, recognised off the GUI thread, on the clipboard.
+#include "core/text/TextLanguages.h"
 #include "core/text/TextRecognition.h"
 #include "ui/app/TForm1.h"
 #include "ui/app/TTextWindow.h"
@@ -27,9 +28,12 @@ void TForm1::CopyTextClick() {
     std::atomic<double> done{0};
     std::atomic<bool> stop{false};
     // The engine reads its own copy, so the document may change while it works.
+    // Listing the installed data loads the engine once, so it runs off the GUI thread too.
     std::future<std::string> work =
-        std::async(std::launch::async, [picture = fDocument.Current(), &done, &stop] {
-            return RecogniseText(picture, "eng", [&done, &stop](double fraction) {
+        std::async(std::launch::async, [picture = fDocument.Current(),
+                                        configured = fExtras.OcrLanguages, &done, &stop] {
+            const std::string languages = ChooseTextLanguages(InstalledTextLanguages(), configured);
+            return RecogniseText(picture, languages, [&done, &stop](double fraction) {
                 done = fraction;
                 return !stop.load();
             });

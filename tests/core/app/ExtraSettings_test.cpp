@@ -20,6 +20,8 @@ TEST(ExtraSettings, KeysAreReadHeldInRangeAndDefaultWhenAbsentOrUnreadable) {
          {1000, 10}},
         {"negative", "[Extras]\nhistory_limit=-5\n", {0, 1000}},
         {"not a number", "[Extras]\nhistory_limit=many\ncountdown_second_ms=\n", {50, 1000}},
+        {"languages", "[Extras]\nocr_languages=deu+eng\n", {50, 1000, "deu+eng"}},
+        {"languages elsewhere", "[Effects]\nocr_languages=deu\n", {50, 1000, ""}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
