@@ -1,11 +1,14 @@
 // The magnifier's live view under Wayland: the screen and the pointer arrive through the portal's
 // screen cast and PipeWire. The desktop's side of the cast is the test's own (FakeScreenCast.h);
-// the magnifier runs in the test on XWayland.
+// the magnifier runs in the test on XWayland. Its colour readout takes the key from the
+// compositor's virtual keyboard and is read back from the clipboard by wl-paste, a Wayland client.
 #include "FakePortalBus.h"
 #include "FakeScreenCast.h"
 #include "KnownPicture.h"
 #include "platform/UScreenshotFunc.h"
+#include "support/RunProcess.h"
 #include "support/TestSupport.h"
+#include "ui/WaylandInput.h"
 #include "ui/magnifier/uZoom.h"
 
 #include <QApplication>
@@ -108,6 +111,41 @@ TEST(MagnifierCast, ViewIsTheEnlargedBlockAroundTheCastPointerAndTheAnswerIsKept
         kWaitMs))
         << again->Problem();
     EXPECT_EQ(cast.RestoreTokenAsked(), "token-1");
+}
+
+// C copies the colour of the screen pixel under the pointer the cast reports, which the
+// wlroots portal does not send (the test's cast does, as GNOME's and KDE's portals do).
+TEST(MagnifierCast, KeyCPutsTheColourUnderTheCastPointerOnTheDesktopsClipboard) {
+    Application();
+    const TBitmap shown = ShownPicture();
+    TFakeScreenCast cast(shown);
+    const TSessionBusOf bus(cast.Address());
+    MovePointerTo(kOutputWidth - 1, 0);
+    TWaylandInput input;
+    ASSERT_TRUE(input.Ready()) << "the virtual keyboard did not start";
+    peerglass::TForm1 form(platform::CreateLiveViewGrabber({}));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, kWaitMs))
+        << "the compositor gave the magnifier no keyboard";
+    const int x = 901;
+    const int y = 77;
+    cast.MovePointer(x, y);
+    // The view of the block around the cast pointer shows the cast has arrived.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form.Image1->Message().isEmpty() && !form.Image1->Picture().isNull(); },
+        kWaitMs));
+    const std::uint8_t* bgr = shown.ScanLine(y) + x * 3;
+    const QString expected = QString::asprintf("#%02X%02X%02X", bgr[2], bgr[1], bgr[0]);
+    ASSERT_EQ(input.Send("key c"), "ok");
+    std::string pasted;
+    const bool copied = QTest::qWaitFor(
+        [&] {
+            pasted = RunProcess("/usr/bin/wl-paste", {"--no-newline"}).Out;
+            return pasted == expected.toStdString();
+        },
+        kWaitMs);
+    EXPECT_TRUE(copied) << "wl-paste read '" << pasted << "', not " << expected.toStdString();
+    EXPECT_TRUE(form.windowTitle().contains(expected)) << form.windowTitle().toStdString();
 }
 
 TEST(MagnifierCast, BottomUpFramesAreReadAndAnInvalidCursorForgetsThePointer) {

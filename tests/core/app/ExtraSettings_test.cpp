@@ -12,14 +12,14 @@ TEST(ExtraSettings, KeysAreReadHeldInRangeAndDefaultWhenAbsentOrUnreadable) {
         TExtraSettings Expected;
     };
     const TCase cases[] = {
-        {"no section", "[Effects]\r\nsepia_depth=20\r\n", {50, 1000}},
-        {"both set", "[Extras]\nhistory_limit=7\ncountdown_second_ms=50\n", {7, 50}},
-        {"history off", "[extras]\nHISTORY_LIMIT=0\n", {0, 1000}},
+        {"no section", "[Effects]\r\nsepia_depth=20\r\n", {50, 1000, ""}},
+        {"both set", "[Extras]\nhistory_limit=7\ncountdown_second_ms=50\n", {7, 50, ""}},
+        {"history off", "[extras]\nHISTORY_LIMIT=0\n", {0, 1000, ""}},
         {"beyond the ranges",
          "[Extras]\nhistory_limit=100000\ncountdown_second_ms=1\n",
-         {1000, 10}},
-        {"negative", "[Extras]\nhistory_limit=-5\n", {0, 1000}},
-        {"not a number", "[Extras]\nhistory_limit=many\ncountdown_second_ms=\n", {50, 1000}},
+         {1000, 10, ""}},
+        {"negative", "[Extras]\nhistory_limit=-5\n", {0, 1000, ""}},
+        {"not a number", "[Extras]\nhistory_limit=many\ncountdown_second_ms=\n", {50, 1000, ""}},
         {"languages", "[Extras]\nocr_languages=deu+eng\n", {50, 1000, "deu+eng"}},
         {"languages elsewhere", "[Effects]\nocr_languages=deu\n", {50, 1000, ""}},
     };

@@ -5,8 +5,9 @@
 //
 //   move X Y                   pointer to (X, Y) of a layout of --extent W H (default 1280 720)
 //   down | up                  left button
-//   key NAME [shift] [ctrl]    press and release NAME (left right up down space escape return s
-//                              S), the modifiers held around it
+//   wheel NOTCHES [ctrl]       turn the wheel, away from the user when NOTCHES is positive
+//   key NAME [shift] [ctrl]    press and release NAME (left right up down space escape return c
+//                              p s S), the modifiers held around it
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -28,9 +29,11 @@ namespace {
 // Linux input event codes (linux/input-event-codes.h), as the compositor expects them.
 constexpr std::uint32_t kButtonLeft = 0x110;
 const std::map<std::string, std::uint32_t> kKeys = {
-    {"escape", 1}, {"return", 28}, {"s", 31},      {"space", 57},
-    {"up", 103},   {"left", 105},  {"right", 106}, {"down", 108},
+    {"escape", 1}, {"p", 25},   {"return", 28}, {"s", 31},      {"c", 46},
+    {"space", 57}, {"up", 103}, {"left", 105},  {"right", 106}, {"down", 108},
 };
+// One notch of a wheel: 15 degrees, 10 units of scroll distance as libinput reports it.
+constexpr int kNotchDistance = 10;
 constexpr std::uint32_t kShiftKey = 42;
 constexpr std::uint32_t kCtrlKey = 29;
 
@@ -122,6 +125,8 @@ public:
                                            command == "down" ? WL_POINTER_BUTTON_STATE_PRESSED
                                                              : WL_POINTER_BUTTON_STATE_RELEASED);
             zwlr_virtual_pointer_v1_frame(fPointer);
+        } else if (command == "wheel") {
+            return Wheel(words);
         } else if (command == "key") {
             return Key(words);
         } else {
@@ -134,6 +139,39 @@ public:
     std::uint32_t fHeight = 720;
 
 private:
+    std::string Wheel(std::istringstream& words) {
+        int notches = 0;
+        if (!(words >> notches) || notches == 0) {
+            return "error wheel needs NOTCHES";
+        }
+        std::string word;
+        const bool ctrl = (words >> word) && word == "ctrl";
+        if (ctrl) {
+            PressKey(kCtrlKey, true);
+            zwp_virtual_keyboard_v1_modifiers(fKeyboard, fCtrlMask, 0, 0, 0);
+        }
+        // Scrolling down is positive on Wayland; a notch away from the user is up.
+        const int discrete = -notches;
+        zwlr_virtual_pointer_v1_axis_source(fPointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+        zwlr_virtual_pointer_v1_axis_discrete(fPointer, Now(), WL_POINTER_AXIS_VERTICAL_SCROLL,
+                                              wl_fixed_from_int(discrete * kNotchDistance),
+                                              discrete);
+        zwlr_virtual_pointer_v1_frame(fPointer);
+        if (ctrl) {
+            // The wheel reaches the client before the key goes up.
+            wl_display_roundtrip(fDisplay);
+            PressKey(kCtrlKey, false);
+            zwp_virtual_keyboard_v1_modifiers(fKeyboard, 0, 0, 0, 0);
+        }
+        return wl_display_roundtrip(fDisplay) >= 0 ? "ok" : "error the compositor went away";
+    }
+
+    void PressKey(std::uint32_t code, bool down) {
+        zwp_virtual_keyboard_v1_key(fKeyboard, Now(), code,
+                                    down ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                         : WL_KEYBOARD_KEY_STATE_RELEASED);
+    }
+
     std::string Key(std::istringstream& words) {
         std::string name;
         words >> name;
@@ -152,11 +190,7 @@ private:
             return "error unknown key " + name;
         }
         const std::uint32_t mask = (shift ? fShiftMask : 0) | (ctrl ? fCtrlMask : 0);
-        const auto press = [this](std::uint32_t code, bool down) {
-            zwp_virtual_keyboard_v1_key(fKeyboard, Now(), code,
-                                        down ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                             : WL_KEYBOARD_KEY_STATE_RELEASED);
-        };
+        const auto press = [this](std::uint32_t code, bool down) { PressKey(code, down); };
         // The modifier keys go down as a user's would, and their state is sent with them.
         if (shift) {
             press(kShiftKey, true);
