@@ -87,10 +87,12 @@ TEST_F(WineExtras, CtrlPPinsThePictureOnePixelPerPixelAndEscClosesThePin) {
     ASSERT_TRUE(window.Started());
     ASSERT_TRUE(window.Load(Work.File("in.bmp")));
     ASSERT_TRUE(WaitUntilScreenShows(window.At(place::Picture), picture));
-    window.Press({"ctrl+p"});
     const QString pinTitle = QStringLiteral("^Pinned picture$");
+    ASSERT_TRUE(KeysUntil(window.Id(), {"ctrl+p"}, [&] {
+        return !Windows(pinTitle, window.Program().Pid()).isEmpty();
+    })) << "Ctrl+P opened no pin";
     const auto pin = WaitForWindow(pinTitle, window.Program().Pid());
-    ASSERT_TRUE(pin) << "Ctrl+P opened no pin";
+    ASSERT_TRUE(pin);
     // Frameless: the X window is the picture.
     EXPECT_EQ(pin->Geometry.size(), QSize(67, 45));
     TBitmap seen;
