@@ -6,12 +6,12 @@
 #include "FakeScreenCast.h"
 #include "KnownPicture.h"
 #include "platform/UScreenshotFunc.h"
-#include "support/RunProcess.h"
 #include "support/TestSupport.h"
 #include "ui/WaylandInput.h"
 #include "ui/magnifier/uZoom.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -49,6 +49,19 @@ void MovePointerTo(int x, int y) {
                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
     std::free(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
     xcb_disconnect(c);
+}
+
+/// What wl-paste reads from the desktop's clipboard. The clipboard's owner is the magnifier in
+/// this very process (through XWayland), so the event loop runs while wl-paste waits for it.
+std::string Pasted() {
+    QProcess paste;
+    paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+    if (!QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 5000)) {
+        paste.kill();
+        paste.waitForFinished();
+        return "(wl-paste did not end)";
+    }
+    return paste.readAllStandardOutput().toStdString();
 }
 
 /// The view's picture as the nearest-neighbour enlargement of the shown picture's block.
@@ -140,7 +153,7 @@ TEST(MagnifierCast, KeyCPutsTheColourUnderTheCastPointerOnTheDesktopsClipboard) 
     std::string pasted;
     const bool copied = QTest::qWaitFor(
         [&] {
-            pasted = RunProcess("/usr/bin/wl-paste", {"--no-newline"}).Out;
+            pasted = Pasted();
             return pasted == expected.toStdString();
         },
         kWaitMs);

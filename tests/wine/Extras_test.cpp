@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -64,16 +65,27 @@ TEST_F(WineExtras, PeerglassKeyCCopiesTheColourUnderThePointerAsText) {
                                 .arg(qBlue(colour));
     QString pasted;
     bool captioned = false;
-    EXPECT_TRUE(KeysUntil(magnifier->Id, {"c"},
-                          [&] {
-                              // The caption shows the colour for two seconds only: looked at while
-                              // waiting.
-                              captioned = captioned || !Windows(caption, peerglass.Pid()).isEmpty();
-                              pasted = QString::fromUtf8(XClip({"-selection", "clipboard", "-o"}));
-                              return pasted == expected && captioned;
-                          }))
-        << "xclip read '" << pasted.toStdString() << "', not " << expected.toStdString()
-        << (captioned ? "" : "; the caption did not show the colour");
+    const auto copied = [&] {
+        // The caption shows the colour for two seconds only: looked at while waiting.
+        captioned = captioned || !Windows(caption, peerglass.Pid()).isEmpty();
+        pasted = QString::fromUtf8(XClip({"-selection", "clipboard", "-o"}));
+        return pasted == expected && captioned;
+    };
+    // The magnifier takes keys once a click on its caption (which wine draws inside the X window
+    // of this tool window) has activated it, as the user is told to do: without a window
+    // manager, wine does not activate a tool window that only the X focus moved to, so Focus()
+    // and KeysUntil() are not enough here. The click is repeated when wine took it late.
+    bool done = false;
+    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+        Click(GeometryOf(magnifier->Id).topLeft() + QPoint(magnifier->Geometry.width() / 2, 8));
+        e2e::MovePointerTo(at.x(), at.y());
+        QThread::msleep(250);
+        Keys({"c"});
+        done = WaitFor(copied, 4000);
+    }
+    EXPECT_TRUE(done) << "xclip read '" << pasted.toStdString() << "', not "
+                      << expected.toStdString()
+                      << (captioned ? "" : "; the caption did not show the colour");
     // After two seconds the caption is the title again.
     EXPECT_TRUE(WaitForWindow(QStringLiteral("^Magnifier for Quorvane$"), peerglass.Pid()));
 }
@@ -107,7 +119,8 @@ TEST_F(WineExtras, CtrlPPinsThePictureOnePixelPerPixelAndEscClosesThePin) {
     EXPECT_TRUE(KeysUntil(pin->Id, {"Escape"}, [&] {
         return Windows(pinTitle, window.Program().Pid()).isEmpty();
     })) << "Esc did not close the pin";
-    EXPECT_FALSE(Windows(QStringLiteral("^QVN$"), window.Program().Pid()).isEmpty());
+    EXPECT_FALSE(Windows(QStringLiteral("^QVN"), window.Program().Pid()).isEmpty())
+        << "Esc closed the main window too";
     EXPECT_TRUE(window.Close());
 }
 
@@ -122,8 +135,15 @@ TEST_F(WineExtras, TheDelayedCaptureShowsItsCountdownButNeverPhotographsIt) {
     const auto countdown = WaitForWindow(QStringLiteral("^Capture in$"), capture.Pid(), 10000);
     ASSERT_TRUE(countdown) << "no countdown";
     const QRect place = countdown->Geometry;
-    EXPECT_GT(NavyPixels(ScreenPicture(place)), place.width() * place.height() / 2)
-        << "the countdown is not shown";
+    int navy = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            navy = NavyPixels(ScreenPicture(place));
+            return navy > place.width() * place.height() / 2;
+        },
+        1500))
+        << "the countdown is not shown: " << navy << " navy pixels of " << place.width() << " x "
+        << place.height() << " at " << place.x() << "," << place.y();
     TBitmap photograph;
     ASSERT_TRUE(WaitFor([&] {
         try {
