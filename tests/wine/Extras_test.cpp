@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace qv::wine {
@@ -72,11 +73,13 @@ TEST_F(WineExtras, PeerglassKeyCCopiesTheColourUnderThePointerAsText) {
         return pasted == expected && captioned;
     };
     // The magnifier takes keys once a click on its caption (which wine draws inside the X window
-    // of this tool window) has activated it, as the user is told to do: without a window
-    // manager, wine does not activate a tool window that only the X focus moved to, so Focus()
-    // and KeysUntil() are not enough here. The click is repeated when wine took it late.
+    // of this tool window) has activated it, as the user is told to do. Without a window manager
+    // neither half does it alone under wine: the X focus (Focus(), KeysUntil()) does not activate
+    // the tool window, and the click does not move the X focus, so both are given. Repeated when
+    // wine took them late.
     bool done = false;
     for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+        Focus(magnifier->Id);
         Click(GeometryOf(magnifier->Id).topLeft() + QPoint(magnifier->Geometry.width() / 2, 8));
         e2e::MovePointerTo(at.x(), at.y());
         QThread::msleep(250);
@@ -119,8 +122,10 @@ TEST_F(WineExtras, CtrlPPinsThePictureOnePixelPerPixelAndEscClosesThePin) {
     EXPECT_TRUE(KeysUntil(pin->Id, {"Escape"}, [&] {
         return Windows(pinTitle, window.Program().Pid()).isEmpty();
     })) << "Esc did not close the pin";
-    EXPECT_FALSE(Windows(QStringLiteral("^QVN"), window.Program().Pid()).isEmpty())
-        << "Esc closed the main window too";
+    const QList<TWindow> left = Windows(QStringLiteral(".*"), window.Program().Pid());
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const TWindow& open) {
+        return open.Id == window.Id();
+    })) << "Esc closed the main window too";
     EXPECT_TRUE(window.Close());
 }
 
