@@ -89,6 +89,16 @@ TEST(TextRecognition, MissingLanguageDataAndBadNamesAreClearErrors) {
             EXPECT_NE(std::string(error.what()).find("'qqq' is not installed"), std::string::npos)
                 << error.what();
         }
+        // In a list, the message names the missing one and its package.
+        try {
+            static_cast<void>(RecogniseText(picture, "eng+zz_yy"));
+            ADD_FAILURE() << "no error for language data that is not installed";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what())
+                          .find("'zz_yy' is not installed (Debian: tesseract-ocr-zz-yy)"),
+                      std::string::npos)
+                << error.what();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/Exception.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #if QV_WITH_OCR
@@ -55,6 +56,30 @@ std::string TidyText(const std::string& text) {
         tidy.pop_back();
     }
     return tidy;
+}
+
+/// The first of the "+"-joined `languages` whose data is not installed; all of them when each
+/// one is (the engine failed for another reason, such as damaged data).
+std::string MissingLanguage(const std::string& languages) {
+    const std::vector<std::string> installed = InstalledTextLanguages();
+    std::size_t start = 0;
+    while (start <= languages.size()) {
+        const std::size_t end = std::min(languages.find('+', start), languages.size());
+        std::string name = languages.substr(start, end - start);
+        if (std::find(installed.begin(), installed.end(), name) == installed.end()) {
+            return name;
+        }
+        start = end + 1;
+    }
+    return languages;
+}
+
+/// Debian's package of a language's data: tesseract-ocr-chi-sim holds chi_sim.
+std::string DebianPackageOf(std::string language) {
+    std::replace(language.begin(), language.end(), '_', '-');
+    std::transform(language.begin(), language.end(), language.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return "tesseract-ocr-" + language;
 }
 
 /// Screen text is small; the engine reads glyphs best at about 30 pixels high.
@@ -123,9 +148,9 @@ std::string RecogniseText(const TBitmap& picture, const std::string& languages,
     }
     tesseract::TessBaseAPI engine;
     if (engine.Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-        throw Exception("The text recognition data for '" + languages +
-                        "' is not installed (Debian: tesseract-ocr-" + languages.substr(0, 3) +
-                        ")");
+        const std::string missing = MissingLanguage(languages);
+        throw Exception("The text recognition data for '" + missing +
+                        "' is not installed (Debian: " + DebianPackageOf(missing) + ")");
     }
     engine.SetPageSegMode(tesseract::PSM_AUTO);
     const std::vector<std::uint8_t> grey = EnlargedGrey(picture);

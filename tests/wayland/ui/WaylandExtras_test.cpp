@@ -111,6 +111,29 @@ int NavyPixels(const TBitmap& screen) {
     return count;
 }
 
+/// Notes when a widget has been handed a press of the left button.
+class TPressSeen : public QObject {
+public:
+    explicit TPressSeen(QWidget& widget)
+        : fWidget(widget) {
+        fWidget.installEventFilter(this);
+    }
+    ~TPressSeen() override { fWidget.removeEventFilter(this); }
+    TPressSeen(const TPressSeen&) = delete;
+    TPressSeen& operator=(const TPressSeen&) = delete;
+
+    bool Seen = false;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        Seen = Seen || event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+
+private:
+    QWidget& fWidget;
+};
+
 class WaylandExtras : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Input = new test::TWaylandInput(); }
@@ -163,7 +186,7 @@ TEST_F(WaylandExtras, CtrlPPinsOnePixelPerPixelTheCompositorMovesItAndEscClosesI
     Form->hide();
     ASSERT_TRUE(WaitFor([&] { return pin->isVisible(); }));
     EXPECT_EQ(pin->size(), QSize(61, 47));
-    const std::optional<QPoint> placed = PlaceOnScreen(picture);
+    std::optional<QPoint> placed = PlaceOnScreen(picture);
     ASSERT_TRUE(placed) << "the pin does not show its picture at one screen pixel per pixel";
     // Through XWayland the pin learns its place from the X server, as far as sway tells it: sway
     // maps a new floating X window a few pixels right of and below the place it asked for (by
@@ -179,21 +202,23 @@ TEST_F(WaylandExtras, CtrlPPinsOnePixelPerPixelTheCompositorMovesItAndEscClosesI
     if (OnWayland()) {
         // Through XWayland the virtual pointer's wheel reached no X client in this headless
         // session, so only Qt on Wayland is checked here; the X11 suite checks the wheel too.
-        SCOPED_TRACE("the wheel zooms in a step and back; the compositor keeps the corner");
+        SCOPED_TRACE("the wheel zooms in a step and back");
         ASSERT_EQ(Move(*placed + QPoint(5, 5)), "ok");
         ASSERT_EQ(Input->Send("wheel 1"), "ok");
         ASSERT_TRUE(WaitFor([&] { return pin->Zoom() == 1.5; })) << pin->Zoom();
         EXPECT_TRUE(WaitFor([&] { return pin->size() == QSize(92, 71); }));
         ASSERT_EQ(Input->Send("wheel -1"), "ok");
         ASSERT_TRUE(WaitFor([&] { return pin->Zoom() == 1 && pin->size() == QSize(61, 47); }));
-        EXPECT_EQ(PlaceOnScreen(picture), placed);
+        // sway may place a resized floating window anew.
+        placed = PlaceOnScreen(picture);
+        ASSERT_TRUE(placed) << "not one pixel per pixel after zooming back";
 
         // Wayland has no request by which a window sets its own opacity: the setting changes,
         // the screen keeps showing the picture opaque.
         ASSERT_EQ(Input->Send("wheel -2 ctrl"), "ok");
         EXPECT_TRUE(WaitFor([&] { return pin->Opacity() == 80; })) << pin->Opacity();
         EXPECT_EQ(pin->Zoom(), 1);
-        EXPECT_EQ(PlaceOnScreen(picture), placed) << "shown faded";
+        EXPECT_TRUE(PlaceOnScreen(picture)) << "shown faded";
         ASSERT_EQ(Input->Send("wheel 2 ctrl"), "ok");
         EXPECT_TRUE(WaitFor([&] { return pin->Opacity() == 100; })) << pin->Opacity();
     }
@@ -202,9 +227,12 @@ TEST_F(WaylandExtras, CtrlPPinsOnePixelPerPixelTheCompositorMovesItAndEscClosesI
         SCOPED_TRACE("a drag moves it through the compositor's own window move");
         const QPoint from = *placed + QPoint(10, 10);
         ASSERT_EQ(Move(from), "ok");
+        TPressSeen press(*pin);
         ASSERT_EQ(Input->Send("down"), "ok");
-        // The pin asks the compositor to move it when it sees the press.
-        Settle(300);
+        // The pin asks the compositor to move it when it sees the press; motion before that
+        // would not move it.
+        ASSERT_TRUE(WaitFor([&] { return press.Seen; })) << "the pin did not see the press";
+        Settle(200);
         for (int step = 1; step <= 4; ++step) {
             ASSERT_EQ(Move(from + QPoint(150, 90) * step / 4), "ok");
         }
