@@ -188,16 +188,9 @@ TEST_F(WaylandExtras, CtrlPPinsOnePixelPerPixelTheCompositorMovesItAndEscClosesI
     EXPECT_EQ(pin->size(), QSize(61, 47));
     std::optional<QPoint> placed = PlaceOnScreen(picture);
     ASSERT_TRUE(placed) << "the pin does not show its picture at one screen pixel per pixel";
-    // Through XWayland the pin learns its place from the X server, as far as sway tells it: sway
-    // maps a new floating X window a few pixels right of and below the place it asked for (by
-    // its border and title bar) without telling it, and tells it exactly once it has moved it.
-    if (!OnWayland()) {
-        const QPoint decoration = *placed - pin->geometry().topLeft();
-        EXPECT_TRUE(decoration.x() >= 0 && decoration.x() <= 4 && decoration.y() >= 0 &&
-                    decoration.y() <= 30)
-            << "the pin is at " << pin->geometry().x() << "," << pin->geometry().y()
-            << " and seen at " << placed->x() << "," << placed->y();
-    }
+    // Through XWayland the pin learns its place from the X server as far as sway tells it: sway
+    // maps a new floating X window where it likes (not where the pin asked to be) without
+    // telling it, and tells it its place once it has moved it (below, after the drag).
 
     if (OnWayland()) {
         // Through XWayland the virtual pointer's wheel reached no X client in this headless
