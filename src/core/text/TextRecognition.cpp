@@ -58,28 +58,31 @@ std::string TidyText(const std::string& text) {
     return tidy;
 }
 
-/// The first of the "+"-joined `languages` whose data is not installed; all of them when each
-/// one is (the engine failed for another reason, such as damaged data).
-std::string MissingLanguage(const std::string& languages) {
-    const std::vector<std::string> installed = InstalledTextLanguages();
-    std::size_t start = 0;
-    while (start <= languages.size()) {
-        const std::size_t end = std::min(languages.find('+', start), languages.size());
-        std::string name = languages.substr(start, end - start);
-        if (std::find(installed.begin(), installed.end(), name) == installed.end()) {
-            return name;
-        }
-        start = end + 1;
-    }
-    return languages;
-}
-
 /// Debian's package of a language's data: tesseract-ocr-chi-sim holds chi_sim.
 std::string DebianPackageOf(std::string language) {
     std::replace(language.begin(), language.end(), '_', '-');
     std::transform(language.begin(), language.end(), language.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return "tesseract-ocr-" + language;
+}
+
+/// The first of the "+"-joined `languages` that `present` lacks; "" when it has them all.
+std::string MissingLanguage(const std::string& languages, const std::vector<std::string>& present) {
+    std::size_t start = 0;
+    while (start <= languages.size()) {
+        const std::size_t end = std::min(languages.find('+', start), languages.size());
+        std::string name = languages.substr(start, end - start);
+        if (!name.empty() && std::find(present.begin(), present.end(), name) == present.end()) {
+            return name;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+[[noreturn]] void ThrowNotInstalled(const std::string& language) {
+    throw Exception("The text recognition data for '" + language +
+                    "' is not installed (Debian: " + DebianPackageOf(language) + ")");
 }
 
 /// Screen text is small; the engine reads glyphs best at about 30 pixels high.
@@ -148,9 +151,14 @@ std::string RecogniseText(const TBitmap& picture, const std::string& languages,
     }
     tesseract::TessBaseAPI engine;
     if (engine.Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-        const std::string missing = MissingLanguage(languages);
-        throw Exception("The text recognition data for '" + missing +
-                        "' is not installed (Debian: " + DebianPackageOf(missing) + ")");
+        const std::string missing = MissingLanguage(languages, InstalledTextLanguages());
+        ThrowNotInstalled(missing.empty() ? languages : missing);
+    }
+    // The engine goes on with the languages it found and only prints the others' names.
+    std::vector<std::string> loaded;
+    engine.GetLoadedLanguagesAsVector(&loaded);
+    if (const std::string missing = MissingLanguage(languages, loaded); !missing.empty()) {
+        ThrowNotInstalled(missing);
     }
     engine.SetPageSegMode(tesseract::PSM_AUTO);
     const std::vector<std::uint8_t> grey = EnlargedGrey(picture);
