@@ -1,8 +1,8 @@
 #include "core/effects/ReliefLuminance.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/Vectorise.h"
 #include "core/effects/EffectLanesAvx2.h"
+#include "core/simd/Isa.h"
 
 #include <cfloat>
 

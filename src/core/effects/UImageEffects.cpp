@@ -1,12 +1,12 @@
 #include "core/effects/UImageEffects.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/Numeric.h"
 #include "core/base/RowBands.h"
 #include "core/base/Vectorise.h"
 #include "core/effects/EffectLanesAvx2.h"
 #include "core/effects/EffectLanesAvx512.h"
 #include "core/effects/ReliefLuminance.h"
+#include "core/simd/Isa.h"
 
 #include <algorithm>
 #include <array>

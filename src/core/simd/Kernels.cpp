@@ -1,0 +1,77 @@
+#include "core/simd/Kernels.h"
+
+#include "core/simd/Registry.h"
+
+#include <cstring>
+#include <random>
+
+namespace qv::simd {
+
+// clang-format off
+//                                          portable                 AVX2                 AVX-512
+const TKernel<TExpandRow24> kExpandRow24{{  &portable::ExpandRow24,  &avx2::ExpandRow24,  nullptr}};
+const TKernel<TReplicateRow> kReplicateRow{{&portable::ReplicateRow, &avx2::ReplicateRow, nullptr}};
+// clang-format on
+
+namespace {
+
+template <typename T>
+std::vector<std::uint8_t> BytesOf(const std::vector<T>& values) {
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(T));
+    if (!bytes.empty()) {
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> ProbeExpandRow24(TIsa isa, std::size_t size, std::uint32_t seed) {
+    // Exactly the row's bytes, so a read past its end is one past the allocation.
+    const std::vector<std::uint8_t> in = ProbeBytes(3 * size, seed);
+    std::vector<std::uint32_t> out(size);
+    kExpandRow24.For(isa)(in.data(), out.data(), static_cast<int>(size));
+    return BytesOf(out);
+}
+
+std::vector<std::uint8_t> ProbeReplicateRow(TIsa isa, std::size_t size, std::uint32_t seed) {
+    // Enlargements of every factor the seed picks, and shrinkings too.
+    const auto width = static_cast<int>(size);
+    const int sourceWidth = 1 + static_cast<int>(seed % (size + 16));
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(sourceWidth));
+    const std::vector<std::uint8_t> bytes = ProbeBytes(source.size() * 4, seed);
+    std::memcpy(source.data(), bytes.data(), bytes.size());
+    std::vector<std::int32_t> columns;
+    std::vector<int> runStarts;
+    PlanReplication(sourceWidth, width, columns, runStarts);
+    std::vector<std::uint32_t> target(size);
+    kReplicateRow.For(isa)(source.data(), sourceWidth, columns.data(), runStarts.data(),
+                           target.data(), width);
+    return BytesOf(target);
+}
+
+template <typename Fn>
+TRegisteredKernel Registered(const char* name, const TKernel<Fn>& kernel, TProbe probe) {
+    return {name,
+            {kernel.Has(TIsa::Portable), kernel.Has(TIsa::Avx2), kernel.Has(TIsa::Avx512)},
+            probe};
+}
+
+} // namespace
+
+std::span<const TRegisteredKernel> RegisteredKernels() {
+    static const std::vector<TRegisteredKernel> kernels{
+        Registered("ExpandRow24", kExpandRow24, &ProbeExpandRow24),
+        Registered("ReplicateRow", kReplicateRow, &ProbeReplicateRow),
+    };
+    return kernels;
+}
+
+std::vector<std::uint8_t> ProbeBytes(std::size_t count, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(count);
+    for (std::uint8_t& byte : bytes) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+} // namespace qv::simd
