@@ -15,6 +15,20 @@ namespace qv {
 
 namespace {
 
+/// How QV_ISA spells each set and how reports show it, indexed by TIsa.
+struct TIsaNames {
+    std::string_view Option;
+    const char* Shown;
+};
+
+// clang-format off
+constexpr std::array<TIsaNames, kIsaCount> kIsaNames{{
+    {"portable", "portable"},
+    {"avx2",     "AVX2"},
+    {"avx512",   "AVX-512"},
+}};
+// clang-format on
+
 struct TFeatures {
     TIsa Widest = TIsa::Portable;
     bool Bmi2 = false;
@@ -83,15 +97,7 @@ TIsa Asked() noexcept {
 } // namespace
 
 const char* IsaName(TIsa isa) noexcept {
-    switch (isa) {
-    case TIsa::Portable:
-        return "portable";
-    case TIsa::Avx2:
-        return "AVX2";
-    case TIsa::Avx512:
-        break;
-    }
-    return "AVX-512";
+    return kIsaNames[static_cast<std::size_t>(isa)].Shown;
 }
 
 TIsa ProcessorIsa() noexcept {
@@ -103,21 +109,14 @@ TIsaRequest ReadIsaRequest(const char* value, TIsa processor) {
     if (value == nullptr || *value == '\0') {
         return request;
     }
-    // clang-format off
-    static constexpr std::array<std::pair<std::string_view, TIsa>, kIsaCount> names{{
-        {"portable", TIsa::Portable},
-        {"avx2",     TIsa::Avx2},
-        {"avx512",   TIsa::Avx512},
-    }};
-    // clang-format on
-    const auto* found = std::find_if(names.begin(), names.end(),
-                                     [&](const auto& name) { return name.first == value; });
-    if (found == names.end()) {
+    const auto* found = std::find_if(kIsaNames.begin(), kIsaNames.end(),
+                                     [&](const TIsaNames& names) { return names.Option == value; });
+    if (found == kIsaNames.end()) {
         request.Warning = std::string("QV_ISA=") + value +
                           " is not one of portable, avx2, avx512; using " + IsaName(processor);
         return request;
     }
-    request.Widest = found->second;
+    request.Widest = static_cast<TIsa>(found - kIsaNames.begin());
     if (request.Widest > processor) {
         request.Warning = std::string("QV_ISA=") + value + ": this processor has no " +
                           IsaName(request.Widest) + "; using " + IsaName(processor);
