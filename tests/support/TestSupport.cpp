@@ -3,8 +3,6 @@
 #include "core/simd/Isa.h"
 #include "support/VectorPathNotes.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
