@@ -4,11 +4,11 @@
 // The picture is a screenshot given by --image=FILE or the QV_BENCH_IMAGE environment variable
 // (any format the program loads); without one, pseudo-random pixels are used, the hardest case
 // for PaletteMap's cell table and Relief's luminance.
-#include "core/base/CpuFeatures.h"
 #include "core/base/RowBands.h"
 #include "core/effects/EffectList.h"
 #include "core/effects/UImageEffects.h"
 #include "core/image/PictureFile.h"
+#include "core/simd/Isa.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     LoadPicture(image);
-    std::cout << "vector paths: " << qv::VectorPathsInUse() << "\n";
+    std::cout << "vector paths: " << qv::IsaName(qv::ActiveIsa()) << "\n";
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -1,10 +1,10 @@
 // The filter engine against OpenCV on a 3840 x 2160 picture in one run, each single-threaded
 // (argument 1, processor time, because the machines running it are shared) and on all threads
 // (argument 0, wall time). Prints each pair's ratios (ours / OpenCV; lower is better).
-#include "core/base/CpuFeatures.h"
 #include "core/base/RowBands.h"
 #include "core/filters/FixedKernelFilters.h"
 #include "core/filters/NeighbourhoodFilters.h"
+#include "core/simd/Isa.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     Register("Ours/Maximum3", ours(Ours<qv::TMaximumFilter>, 3));
     Register("OpenCV/dilate3x3", CvThreads([](benchmark::State& s) { CvMorphology(s, false); }));
     benchmark::Initialize(&argc, argv);
-    std::printf("vector paths: %s\n", qv::VectorPathsInUse());
+    std::printf("vector paths: %s\n", qv::IsaName(qv::ActiveIsa()));
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -2,8 +2,8 @@
 // (162 x 128) and the 16x block (20 x 16), from 32-bit server pixels, on the portable path and
 // on the processor's (AVX2 where present). Per-tick figures to set beside the whole program's
 // processor time in magnifier_cpu_bench.
-#include "core/base/CpuFeatures.h"
 #include "core/capture/NearestEnlarger.h"
+#include "core/simd/Isa.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -26,15 +26,15 @@ void BM_Enlarge(benchmark::State& state) {
     }
     std::vector<std::uint32_t> view(static_cast<std::size_t>(Width * Height));
     qv::TNearestEnlarger enlarger;
-    const bool wasForced = qv::PortablePathsForced();
-    qv::ForcePortablePaths(portable);
+    const qv::TIsa wasLimit = qv::IsaLimit();
+    qv::LimitIsa(portable ? qv::TIsa::Portable : qv::TIsa::Avx512);
     for (auto _ : state) {
         enlarger.Enlarge(source.data(), static_cast<std::size_t>(sourceWidth) * 4, sourceWidth,
                          sourceHeight, view.data(), Width * 4, Width, Height);
         benchmark::DoNotOptimize(view.data());
         benchmark::ClobberMemory();
     }
-    qv::ForcePortablePaths(wasForced);
+    qv::LimitIsa(wasLimit);
     state.SetLabel(portable ? "portable" : (qv::UseAvx2() ? "AVX2" : "portable (no AVX2)"));
 }
 BENCHMARK(BM_Enlarge)->ArgNames({"zoom", "portable"})->ArgsProduct({{2, 16}, {1, 0}});

@@ -1,47 +1,26 @@
 #include "support/TestSupport.h"
 
-#include "core/base/CpuFeatures.h"
+#include "core/simd/Isa.h"
 #include "support/VectorPathNotes.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
 
 namespace qv::test {
 
-namespace {
-
-// QV_PORTABLE_PATHS=1 runs a test program with every hand-written fast path replaced by its
-// portable twin, so machines with AVX2 or SHA extensions test the paths others take.
-class TPortablePathsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const char* value = std::getenv("QV_PORTABLE_PATHS");
-        if (value != nullptr && std::strcmp(value, "1") == 0) {
-            ForcePortablePaths(true);
-        }
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const portablePaths =
-    ::testing::AddGlobalTestEnvironment(new TPortablePathsEnvironment);
-
-} // namespace
-
 void OnEachVectorPath(const std::function<void(const char* paths)>& check) {
-    const bool wasForced = Avx2PathsForced();
-    ForceAvx2Paths(false);
+    const TIsa wasLimit = IsaLimit();
+    LimitIsa(TIsa::Avx512);
     const bool wider = UseAvx512();
     NotePathRun(TPathFamily::Pixels);
     check("widest paths");
     if (wider) {
-        ForceAvx2Paths(true);
+        LimitIsa(TIsa::Avx2);
         NotePathRun(TPathFamily::Pixels);
         check("AVX2 paths");
     }
-    ForceAvx2Paths(wasForced);
+    LimitIsa(wasLimit);
 }
 
 TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t seed) {

@@ -21,7 +21,7 @@ TBitmap RandomBitmap(int width, int height, TPixelFormat format, std::uint32_t s
 
 /// Runs `check` with the widest vector paths the processor has, then, where those are wider than
 /// AVX2, with the AVX2 ones; `check` gets the paths' name for its failure messages. The portable
-/// paths have a test run of their own (QV_PORTABLE_PATHS=1). Each run is noted for the report of
+/// paths have a test run of their own (QV_ISA=portable). Each run is noted for the report of
 /// the paths the tests ran (VectorPathNotes.h).
 void OnEachVectorPath(const std::function<void(const char* paths)>& check);
 

@@ -1,7 +1,6 @@
 #include "support/VectorPathNotes.h"
 
-#include "core/base/CpuFeatures.h"
-#include "core/cipher/TDCP_sha256.h"
+#include "core/simd/Isa.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@ const TFamilyPaths& PathsOf(TPathFamily family) {
     static const TFamilyPaths enlarger{"enlarger", {"portable", "AVX2"}};
     static const TFamilyPaths twofish{"Twofish", {"portable", "BMI2"}};
     static const TFamilyPaths sha256{"SHA-256", {"portable", "SHA"}};
+    static const TFamilyPaths simd{"vector kernels", {"portable", "AVX2", "AVX-512"}};
     switch (family) {
     case TPathFamily::Pixels:
         return pixels;
@@ -35,23 +35,19 @@ const TFamilyPaths& PathsOf(TPathFamily family) {
     case TPathFamily::Twofish:
         return twofish;
     case TPathFamily::Sha256:
+        return sha256;
+    case TPathFamily::Simd:
         break;
     }
-    return sha256;
+    return simd;
 }
 
 /// Whether the processor can run `path` at all, whatever a test has forced.
 bool ProcessorRuns(const std::string& path) {
-    const bool portable = PortablePathsForced();
-    const bool avx2 = Avx2PathsForced();
-    ForcePortablePaths(false);
-    ForceAvx2Paths(false);
-    const bool runs = path == "portable" || (path == "AVX2" && UseAvx2()) ||
-                      (path == "AVX-512" && UseAvx512()) || (path == "BMI2" && UseBmi2()) ||
-                      (path == "SHA" && TDCP_sha256::ShaNiAvailable());
-    ForceAvx2Paths(avx2);
-    ForcePortablePaths(portable);
-    return runs;
+    const TIsa processor = ProcessorIsa();
+    return path == "portable" || (path == "AVX2" && processor >= TIsa::Avx2) ||
+           (path == "AVX-512" && processor >= TIsa::Avx512) ||
+           (path == "BMI2" && ProcessorHasBmi2()) || (path == "SHA" && ProcessorHasShaNi());
 }
 
 void AppendLine(const std::string& line) {
@@ -88,7 +84,8 @@ std::string LackingLines(const std::string& name, TPathFamily family) {
 const char* PathInUse(TPathFamily family) {
     switch (family) {
     case TPathFamily::Pixels:
-        return UseAvx512() ? "AVX-512" : UseAvx2() ? "AVX2" : "portable";
+    case TPathFamily::Simd:
+        return IsaName(ActiveIsa());
     case TPathFamily::Kernels:
     case TPathFamily::Enlarger:
         return UseAvx2() ? "AVX2" : "portable";

@@ -12,6 +12,7 @@ enum class TPathFamily {
     Enlarger, ///< the magnifier's enlargement: portable, AVX2
     Twofish,  ///< the cipher's CBC loops: portable, BMI2
     Sha256,   ///< the digest's compression: portable, SHA
+    Simd,     ///< the kernels of core/simd: portable, AVX2, AVX-512
 };
 
 /// The path of `family` the core takes now, as forced or as the processor allows.

@@ -21,11 +21,11 @@
 #define QV_PIXEL_LOOP
 #endif
 
-/// Hand-written AVX2 code paths (intrinsics), chosen at run time through CpuFeatures.h. Clang
+/// Hand-written AVX2 code paths (intrinsics), chosen at run time through core/simd/Isa.h. Clang
 /// compiles them too, so its static analysis and the fuzz targets see the code the program runs.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
 #define QV_AVX2_PATHS 1
-/// A function compiled for AVX2 beside the baseline code: called only where CpuFeatures.h finds
+/// A function compiled for AVX2 beside the baseline code: called only where core/simd/Isa.h finds
 /// the processor has it.
 #define QV_AVX2 __attribute__((target("avx2")))
 /// The same for the AVX-512 subsets UseAvx512() asks for.

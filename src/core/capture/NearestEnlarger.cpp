@@ -1,8 +1,7 @@
 #include "core/capture/NearestEnlarger.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/Exception.h"
-#include "core/capture/ReplicateRowAvx2.h"
+#include "core/simd/Kernels.h"
 
 #include <cstring>
 
@@ -12,39 +11,14 @@ void TNearestEnlarger::PrepareColumns(int sourceWidth, int width) {
     if (sourceWidth == fSourceWidth && width == fWidth) {
         return;
     }
-    // Column c covers the targets x with c * width <= x * sourceWidth < (c + 1) * width.
-    fRunStarts.resize(static_cast<std::size_t>(sourceWidth) + 1);
-    for (int c = 0; c <= sourceWidth; ++c) {
-        const std::int64_t scaled = std::int64_t{c} * width;
-        fRunStarts[static_cast<std::size_t>(c)] =
-            static_cast<int>((scaled + sourceWidth - 1) / sourceWidth);
-    }
-    fColumns.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        fColumns[static_cast<std::size_t>(x)] =
-            static_cast<std::int32_t>(std::int64_t{x} * sourceWidth / width);
-    }
+    simd::PlanReplication(sourceWidth, width, fColumns, fRunStarts);
     fSourceWidth = sourceWidth;
     fWidth = width;
 }
 
 void TNearestEnlarger::ExpandRow(const std::uint32_t* source, std::uint32_t* target) const {
-#ifdef QV_AVX2_PATHS
-    if (UseAvx2() && fSourceWidth >= 8 && fWidth >= fSourceWidth) {
-        int x = avx2::ReplicateRow(source, fSourceWidth, fColumns.data(), target, fWidth);
-        for (; x < fWidth; ++x) {
-            target[x] = source[fColumns[static_cast<std::size_t>(x)]] | 0xFF000000u;
-        }
-        return;
-    }
-#endif
-    const int* starts = fRunStarts.data();
-    for (int column = 0; column < fSourceWidth; ++column) {
-        const std::uint32_t pixel = source[column] | 0xFF000000u;
-        for (int x = starts[column]; x < starts[column + 1]; ++x) {
-            target[x] = pixel;
-        }
-    }
+    simd::kReplicateRow.Active()(source, fSourceWidth, fColumns.data(), fRunStarts.data(), target,
+                                 fWidth);
 }
 
 template <typename SourceRow>

@@ -1,7 +1,7 @@
 #include "core/cipher/TDCP_sha256.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/SecureWipe.h"
+#include "core/simd/Isa.h"
 
 #include <atomic>
 #include <bit>

@@ -1,25 +1,17 @@
 #include "core/cipher/TDCP_twofish.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/SecureWipe.h"
+#include "core/simd/Isa.h"
 
 #include <bit>
 #include <cstring>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#endif
 #include <mutex>
+#include <utility>
 
 namespace qv {
 
 namespace {
-
-#if defined(__GNUC__) || defined(__clang__)
-#define QV_FORCE_INLINE [[gnu::always_inline]] inline
-#else
-#define QV_FORCE_INLINE inline
-#endif
 
 using TTable = std::array<std::uint32_t, 256>;
 
@@ -167,7 +159,7 @@ std::uint32_t H(const TFixedTables& t, std::uint32_t X, const std::uint32_t* L, 
 
 // Whole-word copies on little-endian machines: the byte-wise form, merged by the compiler, ends
 // up as shifts and ors through the stack in the CBC loops.
-QV_FORCE_INLINE std::uint32_t LoadLe(const std::uint8_t* p) {
+[[gnu::always_inline]] inline std::uint32_t LoadLe(const std::uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
         std::uint32_t v;
         std::memcpy(&v, p, sizeof(v));
@@ -178,7 +170,7 @@ QV_FORCE_INLINE std::uint32_t LoadLe(const std::uint8_t* p) {
     }
 }
 
-QV_FORCE_INLINE void StoreLe(std::uint8_t* p, std::uint32_t v) {
+[[gnu::always_inline]] inline void StoreLe(std::uint8_t* p, std::uint32_t v) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(p, &v, sizeof(v));
     } else {
@@ -193,103 +185,111 @@ using TSbox = std::array<std::array<std::uint32_t, 256>, 4>;
 using TSubKeys = std::array<std::uint32_t, 40>;
 
 /// x, computed where written: the compiler may not fold it back into a longer sum, which would
-/// put the subkey's addition after the later operand instead of beside it.
-QV_FORCE_INLINE std::uint32_t Early(std::uint32_t x) {
-#if defined(__GNUC__) || defined(__clang__)
+/// put the subkey's addition after the later operand instead of beside it (measured: CFB-8
+/// encryption 3 % faster with it).
+[[gnu::always_inline]] inline std::uint32_t Early(std::uint32_t x) {
     asm("" : "+r"(x));
-#endif
     return x;
 }
 
-// g(X) and g(ROL(X, 8)) through the full-keyed tables: four look-ups and three
-// xors each. The table offsets are added in pointer width so that they fold into
-// the load's displacement instead of costing an add on the round's critical path.
-QV_FORCE_INLINE std::uint32_t G0(const std::uint32_t* s, std::uint32_t x) {
-    return (s[std::size_t{x & 0xFF}] ^ s[256 + std::size_t{(x >> 8) & 0xFF}]) ^
-           (s[512 + std::size_t{(x >> 16) & 0xFF}] ^ s[768 + std::size_t{x >> 24}]);
+/// g(X) and g(ROL(X, 8)) of the paper (section 4.3.2) through the full-keyed tables: four
+/// look-ups and three xors each. The table offsets are added in pointer width so that they fold
+/// into the load's displacement instead of costing an add on the round's critical path.
+struct TPlainG {
+    const std::uint32_t* s; // the four tables, one after the other
+
+    [[nodiscard]] [[gnu::always_inline]] std::uint32_t G0(std::uint32_t x) const {
+        return (s[std::size_t{x & 0xFF}] ^ s[256 + std::size_t{(x >> 8) & 0xFF}]) ^
+               (s[512 + std::size_t{(x >> 16) & 0xFF}] ^ s[768 + std::size_t{x >> 24}]);
+    }
+
+    [[nodiscard]] [[gnu::always_inline]] std::uint32_t G1(std::uint32_t x) const {
+        return (s[std::size_t{x >> 24}] ^ s[256 + std::size_t{x & 0xFF}]) ^
+               (s[512 + std::size_t{(x >> 8) & 0xFF}] ^ s[768 + std::size_t{(x >> 16) & 0xFF}]);
+    }
+};
+
+/// The words of one block inside the rounds, named as in the paper's round function.
+struct TWords {
+    std::uint32_t a, b, c, d;
+};
+
+/// Two rounds of encryption (rounds R and R + 1). The word that takes no rotation after its xor
+/// (d, then b) is ready a step earlier, so g of it (t1) is too: the subkey is added to t1 while
+/// t0 is still on its way.
+template <std::size_t R, class G>
+[[gnu::always_inline]] inline void EncryptPair(const G& g, const TSubKeys& K, TWords& w) {
+    std::uint32_t t0 = g.G0(w.a);
+    std::uint32_t t1 = g.G1(w.b);
+    w.c = std::rotr(w.c ^ (t0 + Early(t1 + K[2 * R + 8])), 1);
+    w.d = std::rotl(w.d, 1) ^ (t0 + Early(2 * t1 + K[2 * R + 9]));
+    t0 = g.G0(w.c);
+    t1 = g.G1(w.d);
+    w.a = std::rotr(w.a ^ (t0 + Early(t1 + K[2 * R + 10])), 1);
+    w.b = std::rotl(w.b, 1) ^ (t0 + Early(2 * t1 + K[2 * R + 11]));
 }
 
-QV_FORCE_INLINE std::uint32_t G1(const std::uint32_t* s, std::uint32_t x) {
-    return (s[std::size_t{x >> 24}] ^ s[256 + std::size_t{x & 0xFF}]) ^
-           (s[512 + std::size_t{(x >> 8) & 0xFF}] ^ s[768 + std::size_t{(x >> 16) & 0xFF}]);
+/// One decryption half-round: g of x and y updates u and v with the subkeys kx and ky.
+template <class G>
+[[gnu::always_inline]] inline void DecryptHalf(const G& g, std::uint32_t x, std::uint32_t y,
+                                               std::uint32_t& u, std::uint32_t& v, std::uint32_t kx,
+                                               std::uint32_t ky) {
+    const std::uint32_t t0 = g.G0(x);
+    const std::uint32_t t1 = g.G1(y);
+    u = std::rotl(u, 1) ^ (t0 + t1 + kx);
+    v = std::rotr(v ^ (t0 + 2 * t1 + ky), 1);
 }
 
-#define QV_G0(x) G0(s, x)
-#define QV_G1(x) G1(s, x)
+/// The sixteen rounds on the whitened words of one block, pairs 0, 2, ..., 14.
+template <class G, std::size_t... Pair>
+[[gnu::always_inline]] inline void EncryptRounds(const G& g, const TSubKeys& K, TWords& w,
+                                                 std::index_sequence<Pair...> /*pairs*/) {
+    (EncryptPair<2 * Pair>(g, K, w), ...);
+}
 
-// Two rounds of encryption (rounds r and r + 1) on the words a, b, c, d. The word that takes
-// no rotation after its xor (d, then b) is ready a step earlier, so g of it (t1) is too: the
-// subkey is added to t1 while t0 is still on its way.
-#define QV_ENC_PAIR(r)                                                                             \
-    do {                                                                                           \
-        std::uint32_t t0 = QV_G0(a);                                                               \
-        std::uint32_t t1 = QV_G1(b);                                                               \
-        c = std::rotr(c ^ (t0 + Early(t1 + K[2 * (r) + 8])), 1);                                   \
-        d = std::rotl(d, 1) ^ (t0 + Early(2 * t1 + K[2 * (r) + 9]));                               \
-        t0 = QV_G0(c);                                                                             \
-        t1 = QV_G1(d);                                                                             \
-        a = std::rotr(a ^ (t0 + Early(t1 + K[2 * (r) + 10])), 1);                                  \
-        b = std::rotl(b, 1) ^ (t0 + Early(2 * t1 + K[2 * (r) + 11]));                              \
-    } while (false)
+/// Encrypts the block words w0..w3 (loaded, not yet whitened) in place.
+template <class G>
+[[gnu::always_inline]] inline void EncryptWords(const G& g, const TSubKeys& K, std::uint32_t& w0,
+                                                std::uint32_t& w1, std::uint32_t& w2,
+                                                std::uint32_t& w3) {
+    TWords w{w0 ^ K[0], w1 ^ K[1], w2 ^ K[2], w3 ^ K[3]};
+    EncryptRounds(g, K, w, std::make_index_sequence<8>());
+    // The last round's swap is undone: the output starts with the words the last round left.
+    w0 = w.c ^ K[4];
+    w1 = w.d ^ K[5];
+    w2 = w.a ^ K[6];
+    w3 = w.b ^ K[7];
+}
 
-#define QV_DEC_PAIR(r)                                                                             \
-    do {                                                                                           \
-        std::uint32_t t0 = QV_G0(c);                                                               \
-        std::uint32_t t1 = QV_G1(d);                                                               \
-        a = std::rotl(a, 1) ^ (t0 + t1 + K[2 * (r) + 10]);                                         \
-        b = std::rotr(b ^ (t0 + 2 * t1 + K[2 * (r) + 11]), 1);                                     \
-        t0 = QV_G0(a);                                                                             \
-        t1 = QV_G1(b);                                                                             \
-        c = std::rotl(c, 1) ^ (t0 + t1 + K[2 * (r) + 8]);                                          \
-        d = std::rotr(d ^ (t0 + 2 * t1 + K[2 * (r) + 9]), 1);                                      \
-    } while (false)
-
-/// Encrypts the block words a..d (already loaded, not yet whitened) in place;
-/// the results are the output words in order.
-QV_FORCE_INLINE void EncryptWords(const TSbox& sbox, const TSubKeys& K, std::uint32_t& w0,
-                                  std::uint32_t& w1, std::uint32_t& w2, std::uint32_t& w3) {
+[[gnu::always_inline]] inline void EncryptWords(const TSbox& sbox, const TSubKeys& K,
+                                                std::uint32_t& w0, std::uint32_t& w1,
+                                                std::uint32_t& w2, std::uint32_t& w3) {
     // One base address for the four consecutive tables leaves registers for the block.
-    const std::uint32_t* s = sbox[0].data();
-    std::uint32_t a = w0 ^ K[0];
-    std::uint32_t b = w1 ^ K[1];
-    std::uint32_t c = w2 ^ K[2];
-    std::uint32_t d = w3 ^ K[3];
-    QV_ENC_PAIR(0);
-    QV_ENC_PAIR(2);
-    QV_ENC_PAIR(4);
-    QV_ENC_PAIR(6);
-    QV_ENC_PAIR(8);
-    QV_ENC_PAIR(10);
-    QV_ENC_PAIR(12);
-    QV_ENC_PAIR(14);
-    // The last round's swap is undone: the output starts with the words the last
-    // round left.
-    w0 = c ^ K[4];
-    w1 = d ^ K[5];
-    w2 = a ^ K[6];
-    w3 = b ^ K[7];
+    EncryptWords(TPlainG{sbox[0].data()}, K, w0, w1, w2, w3);
+}
+
+/// Rounds R + 1 and R of decryption, undoing EncryptPair<R>.
+template <std::size_t R, class G>
+[[gnu::always_inline]] inline void DecryptPair(const G& g, const TSubKeys& K, TWords& w) {
+    DecryptHalf(g, w.c, w.d, w.a, w.b, K[2 * R + 10], K[2 * R + 11]);
+    DecryptHalf(g, w.a, w.b, w.c, w.d, K[2 * R + 8], K[2 * R + 9]);
+}
+
+/// The sixteen rounds backwards, pairs 14, 12, ..., 0.
+template <class G, std::size_t... Pair>
+[[gnu::always_inline]] inline void DecryptRounds(const G& g, const TSubKeys& K, TWords& w,
+                                                 std::index_sequence<Pair...> /*pairs*/) {
+    (DecryptPair<14 - 2 * Pair>(g, K, w), ...);
 }
 
 inline void DecryptWords(const TSbox& sbox, const TSubKeys& K, std::uint32_t& w0, std::uint32_t& w1,
                          std::uint32_t& w2, std::uint32_t& w3) {
-    // One base address for the four consecutive tables leaves registers for the block.
-    const std::uint32_t* s = sbox[0].data();
-    std::uint32_t c = w0 ^ K[4];
-    std::uint32_t d = w1 ^ K[5];
-    std::uint32_t a = w2 ^ K[6];
-    std::uint32_t b = w3 ^ K[7];
-    QV_DEC_PAIR(14);
-    QV_DEC_PAIR(12);
-    QV_DEC_PAIR(10);
-    QV_DEC_PAIR(8);
-    QV_DEC_PAIR(6);
-    QV_DEC_PAIR(4);
-    QV_DEC_PAIR(2);
-    QV_DEC_PAIR(0);
-    w0 = a ^ K[0];
-    w1 = b ^ K[1];
-    w2 = c ^ K[2];
-    w3 = d ^ K[3];
+    TWords w{w2 ^ K[6], w3 ^ K[7], w0 ^ K[4], w1 ^ K[5]};
+    DecryptRounds(TPlainG{sbox[0].data()}, K, w, std::make_index_sequence<8>());
+    w0 = w.a ^ K[0];
+    w1 = w.b ^ K[1];
+    w2 = w.c ^ K[2];
+    w3 = w.d ^ K[3];
 }
 
 void LoadBlock(const std::uint8_t* p, std::uint32_t* w) {
@@ -304,18 +304,19 @@ void StoreBlock(std::uint8_t* p, const std::uint32_t* w) {
     }
 }
 
-/// CBC encryption of Count whole blocks with the chaining value kept in registers throughout:
+/// CBC encryption of `count` whole blocks with the chaining value kept in registers throughout:
 /// the rounds of one block wait on the previous block, so the chain's latency is the cost.
-QV_FORCE_INLINE void CbcEncryptBlocks(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
-                                      const std::uint8_t* in, std::uint8_t* out,
-                                      std::size_t count) {
+template <class G>
+[[gnu::always_inline]] inline void CbcEncryptBlocks(const G& g, const TSubKeys& K,
+                                                    std::uint32_t* cv, const std::uint8_t* in,
+                                                    std::uint8_t* out, std::size_t count) {
     std::uint32_t w0 = cv[0], w1 = cv[1], w2 = cv[2], w3 = cv[3];
     for (; count > 0; --count, in += 16, out += 16) {
         w0 ^= LoadLe(in);
         w1 ^= LoadLe(in + 4);
         w2 ^= LoadLe(in + 8);
         w3 ^= LoadLe(in + 12);
-        EncryptWords(sbox, K, w0, w1, w2, w3);
+        EncryptWords(g, K, w0, w1, w2, w3);
         StoreLe(out, w0);
         StoreLe(out + 4, w1);
         StoreLe(out + 8, w2);
@@ -324,168 +325,116 @@ QV_FORCE_INLINE void CbcEncryptBlocks(const TSbox& sbox, const TSubKeys& K, std:
     cv[0] = w0, cv[1] = w1, cv[2] = w2, cv[3] = w3;
 }
 
-void CbcEncryptPortable(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
-                        const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
-    CbcEncryptBlocks(sbox, K, cv, in, out, count);
+/// Four blocks decrypted side by side, word by word.
+struct TWords4 {
+    std::array<std::uint32_t, 4> a, b, c, d;
+};
+
+/// One decryption half-round of each of the four blocks.
+template <class G, std::size_t... J>
+[[gnu::always_inline]] inline void DecryptHalf4(const G& g, const std::array<std::uint32_t, 4>& x,
+                                                const std::array<std::uint32_t, 4>& y,
+                                                std::array<std::uint32_t, 4>& u,
+                                                std::array<std::uint32_t, 4>& v, std::uint32_t kx,
+                                                std::uint32_t ky, std::index_sequence<J...>) {
+    (DecryptHalf(g, x[J], y[J], u[J], v[J], kx, ky), ...);
 }
 
-// One decryption half-round of block j: g of its words x and y updates u and v.
-#define QV_DEC_HALF(j, x, y, u, v, kx, ky)                                                         \
-    do {                                                                                           \
-        const std::uint32_t t0 = QV_G0(x##j);                                                      \
-        const std::uint32_t t1 = QV_G1(y##j);                                                      \
-        u##j = std::rotl(u##j, 1) ^ (t0 + t1 + (kx));                                              \
-        v##j = std::rotr(v##j ^ (t0 + 2 * t1 + (ky)), 1);                                          \
-    } while (false)
-
-#define QV_DEC_HALF4(x, y, u, v, kx, ky)                                                           \
-    do {                                                                                           \
-        QV_DEC_HALF(0, x, y, u, v, kx, ky);                                                        \
-        QV_DEC_HALF(1, x, y, u, v, kx, ky);                                                        \
-        QV_DEC_HALF(2, x, y, u, v, kx, ky);                                                        \
-        QV_DEC_HALF(3, x, y, u, v, kx, ky);                                                        \
-    } while (false)
-
-#define QV_DEC_LOAD(j)                                                                             \
-    std::uint32_t c##j = LoadLe(in + 16 * (j)) ^ K[4];                                             \
-    std::uint32_t d##j = LoadLe(in + 16 * (j) + 4) ^ K[5];                                         \
-    std::uint32_t a##j = LoadLe(in + 16 * (j) + 8) ^ K[6];                                         \
-    std::uint32_t b##j = LoadLe(in + 16 * (j) + 12) ^ K[7]
-
-// Block j's plaintext: its decrypted words xored with the ciphertext before it (p0..p3 for the
-// first block of the group, read from in for the others).
-#define QV_DEC_STORE(j, p0, p1, p2, p3)                                                            \
-    do {                                                                                           \
-        StoreLe(out + 16 * (j), a##j ^ K[0] ^ (p0));                                               \
-        StoreLe(out + 16 * (j) + 4, b##j ^ K[1] ^ (p1));                                           \
-        StoreLe(out + 16 * (j) + 8, c##j ^ K[2] ^ (p2));                                           \
-        StoreLe(out + 16 * (j) + 12, d##j ^ K[3] ^ (p3));                                          \
-    } while (false)
-
-#define QV_DEC_STORE_CHAINED(j)                                                                    \
-    do {                                                                                           \
-        const std::uint8_t* before = in + 16 * ((j)-1);                                            \
-        QV_DEC_STORE(j, LoadLe(before), LoadLe(before + 4), LoadLe(before + 8),                    \
-                     LoadLe(before + 12));                                                         \
-    } while (false)
+/// Block j's plaintext: its decrypted words xored with the ciphertext words p before it.
+[[gnu::always_inline]] inline void StorePlain(const TSubKeys& K, const TWords4& w, std::size_t j,
+                                              const std::uint32_t* p, std::uint8_t* out) {
+    StoreLe(out, w.a[j] ^ K[0] ^ p[0]);
+    StoreLe(out + 4, w.b[j] ^ K[1] ^ p[1]);
+    StoreLe(out + 8, w.c[j] ^ K[2] ^ p[2]);
+    StoreLe(out + 12, w.d[j] ^ K[3] ^ p[3]);
+}
 
 /// CBC decryption of whole blocks, four independent blocks at a time: each block's rounds form
 /// one chain of table look-ups, and four chains keep the load units busy where one leaves them
 /// waiting. Outputs are written last to first, so that in may equal out: each block reads the
 /// ciphertext before it while that is still unwritten. count is a multiple of 4; cv enters as the
 /// chaining value and leaves as the last ciphertext block.
-#define QV_CBC_DECRYPT4_BODY                                                                       \
-    const std::uint32_t* s = sbox[0].data();                                                       \
-    for (; count >= 4; count -= 4, in += 64, out += 64) {                                          \
-        QV_DEC_LOAD(0);                                                                            \
-        QV_DEC_LOAD(1);                                                                            \
-        QV_DEC_LOAD(2);                                                                            \
-        QV_DEC_LOAD(3);                                                                            \
-        for (std::size_t r = 16; r > 0;) {                                                         \
-            r -= 2;                                                                                \
-            QV_DEC_HALF4(c, d, a, b, K[2 * r + 10], K[2 * r + 11]);                                \
-            QV_DEC_HALF4(a, b, c, d, K[2 * r + 8], K[2 * r + 9]);                                  \
-        }                                                                                          \
-        const std::uint32_t n0 = LoadLe(in + 48), n1 = LoadLe(in + 52);                            \
-        const std::uint32_t n2 = LoadLe(in + 56), n3 = LoadLe(in + 60);                            \
-        QV_DEC_STORE_CHAINED(3);                                                                   \
-        QV_DEC_STORE_CHAINED(2);                                                                   \
-        QV_DEC_STORE_CHAINED(1);                                                                   \
-        QV_DEC_STORE(0, cv[0], cv[1], cv[2], cv[3]);                                               \
-        cv[0] = n0, cv[1] = n1, cv[2] = n2, cv[3] = n3;                                            \
+template <class G>
+[[gnu::always_inline]] inline void CbcDecrypt4Blocks(const G& g, const TSubKeys& K,
+                                                     std::uint32_t* cv, const std::uint8_t* in,
+                                                     std::uint8_t* out, std::size_t count) {
+    constexpr auto blocks = std::make_index_sequence<4>();
+    for (; count >= 4; count -= 4, in += 64, out += 64) {
+        TWords4 w{};
+        for (std::size_t j = 0; j < 4; ++j) {
+            w.c[j] = LoadLe(in + 16 * j) ^ K[4];
+            w.d[j] = LoadLe(in + 16 * j + 4) ^ K[5];
+            w.a[j] = LoadLe(in + 16 * j + 8) ^ K[6];
+            w.b[j] = LoadLe(in + 16 * j + 12) ^ K[7];
+        }
+        for (std::size_t r = 16; r > 0;) {
+            r -= 2;
+            DecryptHalf4(g, w.c, w.d, w.a, w.b, K[2 * r + 10], K[2 * r + 11], blocks);
+            DecryptHalf4(g, w.a, w.b, w.c, w.d, K[2 * r + 8], K[2 * r + 9], blocks);
+        }
+        const std::uint32_t next[4] = {LoadLe(in + 48), LoadLe(in + 52), LoadLe(in + 56),
+                                       LoadLe(in + 60)};
+        for (std::size_t j = 3; j > 0; --j) {
+            const std::uint8_t* before = in + 16 * (j - 1);
+            const std::uint32_t p[4] = {LoadLe(before), LoadLe(before + 4), LoadLe(before + 8),
+                                        LoadLe(before + 12)};
+            StorePlain(K, w, j, p, out + 16 * j);
+        }
+        StorePlain(K, w, 0, cv, out);
+        cv[0] = next[0], cv[1] = next[1], cv[2] = next[2], cv[3] = next[3];
     }
+}
+
+void CbcEncryptPortable(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
+                        const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    CbcEncryptBlocks(TPlainG{sbox[0].data()}, K, cv, in, out, count);
+}
 
 void CbcDecrypt4Portable(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv,
                          const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
-    QV_CBC_DECRYPT4_BODY
+    CbcDecrypt4Blocks(TPlainG{sbox[0].data()}, K, cv, in, out, count);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QV_TWOFISH_BMI2 1
-
-/// Entry Offset + index of the four consecutive tables at s. The offset rides in the load's
-/// displacement; left to itself the compiler adds it to the index first, one more step on the
-/// round's critical path.
-template <unsigned Offset>
-QV_FORCE_INLINE std::uint32_t TableAt(const std::uint32_t* s, std::uint64_t index) {
-    std::uint32_t value;
-    asm("movl %c3(%1,%2,4), %0"
-        : "=r"(value)
-        : "r"(s), "r"(index), "i"(4 * Offset), "m"(*reinterpret_cast<const TSbox*>(s)));
-    return value;
-}
-
-// g through single-step byte extraction (BEXTR) and displacement-folded loads; the empty asm
-// keeps the four look-ups a two-level tree, which the compiler would otherwise chain.
-[[gnu::target("bmi,bmi2")]] QV_FORCE_INLINE std::uint32_t G0Bmi(const std::uint32_t* s,
-                                                                std::uint32_t x) {
-    const std::uint64_t w = x;
-    std::uint32_t u = TableAt<0>(s, _bextr_u64(w, 0, 8)) ^ TableAt<256>(s, _bextr_u64(w, 8, 8));
-    std::uint32_t v = TableAt<512>(s, _bextr_u64(w, 16, 8)) ^ TableAt<768>(s, w >> 24);
+/// Two table words xored in one step of the tree: the empty asm keeps the four look-ups of g a
+/// two-level tree, which the compiler would otherwise chain (measured: CBC encryption 3 % faster
+/// with it). Loads written in asm to fold the table offsets into their displacement measured no
+/// gain, so the compiler forms the addresses.
+[[gnu::always_inline]] inline std::uint32_t TreeOf(std::uint32_t u, std::uint32_t v) {
     asm("" : "+r"(u), "+r"(v));
     return u ^ v;
 }
 
-[[gnu::target("bmi,bmi2")]] QV_FORCE_INLINE std::uint32_t G1Bmi(const std::uint32_t* s,
-                                                                std::uint32_t x) {
-    const std::uint64_t w = x;
-    std::uint32_t u = TableAt<0>(s, w >> 24) ^ TableAt<256>(s, _bextr_u64(w, 0, 8));
-    std::uint32_t v = TableAt<512>(s, _bextr_u64(w, 8, 8)) ^ TableAt<768>(s, _bextr_u64(w, 16, 8));
-    asm("" : "+r"(u), "+r"(v));
-    return u ^ v;
-}
+/// g through single-step byte extraction (BEXTR). Inlined only into the functions compiled for
+/// BMI2 below.
+struct TBmi2G {
+    const std::uint32_t* s;
 
-#undef QV_G0
-#undef QV_G1
-#define QV_G0(x) G0Bmi(s, x)
-#define QV_G1(x) G1Bmi(s, x)
-
-/// CbcEncryptBlocks with the BMI rounds, for processors that have them.
-[[gnu::target("bmi,bmi2")]] void CbcEncryptBmi2(const TSbox& sbox, const TSubKeys& K,
-                                                std::uint32_t* cv, const std::uint8_t* in,
-                                                std::uint8_t* out, std::size_t count) {
-    const std::uint32_t* s = sbox[0].data();
-    std::uint32_t w0 = cv[0], w1 = cv[1], w2 = cv[2], w3 = cv[3];
-    for (; count > 0; --count, in += 16, out += 16) {
-        std::uint32_t a = w0 ^ LoadLe(in) ^ K[0];
-        std::uint32_t b = w1 ^ LoadLe(in + 4) ^ K[1];
-        std::uint32_t c = w2 ^ LoadLe(in + 8) ^ K[2];
-        std::uint32_t d = w3 ^ LoadLe(in + 12) ^ K[3];
-        QV_ENC_PAIR(0);
-        QV_ENC_PAIR(2);
-        QV_ENC_PAIR(4);
-        QV_ENC_PAIR(6);
-        QV_ENC_PAIR(8);
-        QV_ENC_PAIR(10);
-        QV_ENC_PAIR(12);
-        QV_ENC_PAIR(14);
-        w0 = c ^ K[4], w1 = d ^ K[5], w2 = a ^ K[6], w3 = b ^ K[7];
-        StoreLe(out, w0);
-        StoreLe(out + 4, w1);
-        StoreLe(out + 8, w2);
-        StoreLe(out + 12, w3);
+    [[nodiscard]] [[gnu::target("bmi,bmi2")]] std::uint32_t G0(std::uint32_t x) const {
+        const std::uint64_t w = x;
+        return TreeOf(s[_bextr_u64(w, 0, 8)] ^ s[256 + _bextr_u64(w, 8, 8)],
+                      s[512 + _bextr_u64(w, 16, 8)] ^ s[768 + (w >> 24)]);
     }
-    cv[0] = w0, cv[1] = w1, cv[2] = w2, cv[3] = w3;
+
+    [[nodiscard]] [[gnu::target("bmi,bmi2")]] std::uint32_t G1(std::uint32_t x) const {
+        const std::uint64_t w = x;
+        return TreeOf(s[w >> 24] ^ s[256 + _bextr_u64(w, 0, 8)],
+                      s[512 + _bextr_u64(w, 8, 8)] ^ s[768 + _bextr_u64(w, 16, 8)]);
+    }
+};
+
+// The same loops with the BMI2 g, for processors that have it; flatten inlines the whole loop
+// here, where BMI2 may be used.
+[[gnu::target("bmi,bmi2"), gnu::flatten]] void
+CbcEncryptBmi2(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv, const std::uint8_t* in,
+               std::uint8_t* out, std::size_t count) {
+    CbcEncryptBlocks(TBmi2G{sbox[0].data()}, K, cv, in, out, count);
 }
 
-/// CbcDecrypt4Portable with the BMI rounds.
-[[gnu::target("bmi,bmi2")]] void CbcDecrypt4Bmi2(const TSbox& sbox, const TSubKeys& K,
-                                                 std::uint32_t* cv, const std::uint8_t* in,
-                                                 std::uint8_t* out, std::size_t count) {
-    QV_CBC_DECRYPT4_BODY
+[[gnu::target("bmi,bmi2"), gnu::flatten]] void
+CbcDecrypt4Bmi2(const TSbox& sbox, const TSubKeys& K, std::uint32_t* cv, const std::uint8_t* in,
+                std::uint8_t* out, std::size_t count) {
+    CbcDecrypt4Blocks(TBmi2G{sbox[0].data()}, K, cv, in, out, count);
 }
-#endif
-
-#undef QV_ENC_PAIR
-#undef QV_DEC_PAIR
-#undef QV_DEC_HALF
-#undef QV_DEC_HALF4
-#undef QV_DEC_LOAD
-#undef QV_DEC_STORE
-#undef QV_DEC_STORE_CHAINED
-#undef QV_CBC_DECRYPT4_BODY
-#undef QV_G0
-#undef QV_G1
 
 /// CFB-8 over Size bytes: one block encryption per byte, whose first byte (the low byte of word
 /// 0) is the key stream; CV moves one byte towards index 0, which in little-endian words is a
@@ -621,15 +570,7 @@ void TDCP_twofish::DecryptCBC(const void* Indata, void* Outdata, std::size_t Siz
     LoadBlock(CV.data(), cv);
     const std::size_t blocks = Size / 16;
     const std::size_t grouped = blocks - blocks % 4;
-#ifdef QV_TWOFISH_BMI2
-    if (UseBmi2()) {
-        CbcDecrypt4Bmi2(sbox, SubKeys, cv, in, out, grouped);
-    } else {
-        CbcDecrypt4Portable(sbox, SubKeys, cv, in, out, grouped);
-    }
-#else
-    CbcDecrypt4Portable(sbox, SubKeys, cv, in, out, grouped);
-#endif
+    (UseBmi2() ? CbcDecrypt4Bmi2 : CbcDecrypt4Portable)(sbox, SubKeys, cv, in, out, grouped);
     in += 16 * grouped;
     out += 16 * grouped;
     for (std::size_t n = grouped; n < blocks; ++n, in += 16, out += 16) {
@@ -653,15 +594,7 @@ void TDCP_twofish::EncryptCBC(const void* Indata, void* Outdata, std::size_t Siz
     std::uint32_t cv[4];
     LoadBlock(CV.data(), cv);
     const std::size_t blocks = Size / 16;
-#ifdef QV_TWOFISH_BMI2
-    if (UseBmi2()) {
-        CbcEncryptBmi2(sbox, SubKeys, cv, in, out, blocks);
-    } else {
-        CbcEncryptPortable(sbox, SubKeys, cv, in, out, blocks);
-    }
-#else
-    CbcEncryptPortable(sbox, SubKeys, cv, in, out, blocks);
-#endif
+    (UseBmi2() ? CbcEncryptBmi2 : CbcEncryptPortable)(sbox, SubKeys, cv, in, out, blocks);
     in += 16 * blocks;
     out += 16 * blocks;
     FinishCBC(cv, in, out, Size % 16);

@@ -1,8 +1,8 @@
 #include "core/effects/ReliefLuminance.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/Vectorise.h"
-#include "core/effects/EffectLanesAvx2.h"
+#include "core/simd/EffectRows.h"
+#include "core/simd/Isa.h"
 
 #include <cfloat>
 
@@ -132,7 +132,8 @@ QV_PIXEL_LOOP void LumRow(const std::uint8_t* __restrict pixels, std::size_t cou
 
 void TFastLum::Row(const std::uint8_t* pixels, std::size_t count,
                    std::int32_t* lums) const noexcept {
-    const std::size_t done = UseAvx2() ? avx2::ReliefLumRow(pixels, count, lums, fBelowWide) : 0;
+    const std::size_t done =
+        UseAvx2() ? simd::avx2::ReliefLumRow(pixels, count, lums, fBelowWide) : 0;
     LumRow(pixels + 3 * done, count - done, lums + done, fBelowWide);
 }
 

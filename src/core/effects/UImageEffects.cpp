@@ -1,12 +1,12 @@
 #include "core/effects/UImageEffects.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/Numeric.h"
 #include "core/base/RowBands.h"
 #include "core/base/Vectorise.h"
-#include "core/effects/EffectLanesAvx2.h"
-#include "core/effects/EffectLanesAvx512.h"
 #include "core/effects/ReliefLuminance.h"
+#include "core/simd/EffectRows.h"
+#include "core/simd/Isa.h"
+#include "core/simd/Kernels.h"
 
 #include <algorithm>
 #include <array>
@@ -22,12 +22,6 @@
 namespace qv {
 
 namespace {
-
-// floor(s / 3) for 0 <= s <= 1023 in a form vector units have (multiply, shift): the error of
-// 21846 / 65536 against 1/3 stays below 1/3 / 1023, too small to cross an integer.
-inline std::uint32_t Third(std::uint32_t sum) noexcept {
-    return (sum * 21846u) >> 16;
-}
 
 // Runs a hand-written AVX2 row loop where the processor has it, then the portable loop over the
 // pixels it left; `rest` takes the row from the first pixel left and the number left.
@@ -90,84 +84,6 @@ void ForEachRow(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progr
 // The row loops. Each takes a row's pixel bytes and its number of pixels; the arithmetic is the
 // rules' own, written with 16- and 32-bit unsigned values so the compiler can vectorise it.
 
-QV_PIXEL_LOOP void SepiaRow(std::uint8_t* __restrict row, std::size_t pixels, std::uint32_t depth) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t* p = row + 3 * i;
-        const std::uint32_t average = Third(std::uint32_t{p[0]} + p[1] + p[2]);
-        p[0] = static_cast<std::uint8_t>(average);
-        p[1] = static_cast<std::uint8_t>(std::min(255u, average + depth));
-        p[2] = static_cast<std::uint8_t>(std::min(255u, average + 2 * depth));
-    }
-}
-
-QV_PIXEL_LOOP void PurpleHazeRow(std::uint8_t* __restrict row, std::size_t pixels,
-                                 std::uint32_t depth) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t* p = row + 3 * i;
-        const std::uint32_t average = Third(std::uint32_t{p[0]} + p[1] + p[2]);
-        p[0] = static_cast<std::uint8_t>(std::min(255u, average + 2 * depth));
-        p[1] = static_cast<std::uint8_t>(average);
-        p[2] = static_cast<std::uint8_t>(std::min(255u, average + depth));
-    }
-}
-
-QV_PIXEL_LOOP void FlaxenRow(std::uint8_t* __restrict row, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t* p = row + 3 * i;
-        const std::uint32_t blue = p[0];
-        const std::uint32_t green = p[1];
-        const std::uint32_t red = p[2];
-        // Each step uses the values already written; the new red takes no part.
-        const std::uint32_t newGreen = Third(2 * green + blue);
-        p[2] = static_cast<std::uint8_t>(Third(red + green + blue));
-        p[1] = static_cast<std::uint8_t>(newGreen);
-        p[0] = static_cast<std::uint8_t>(Third(2 * blue + newGreen));
-    }
-}
-
-// Gold's three steps on each pixel in turn: Solarize 128, Flaxen, Sepia 30. Per pixel the
-// composition equals three passes over the picture.
-QV_PIXEL_LOOP void GoldRow(std::uint8_t* __restrict row, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t* p = row + 3 * i;
-        const std::uint32_t blue = p[0] < 128 ? 255u - p[0] : p[0];
-        const std::uint32_t green = p[1] < 128 ? 255u - p[1] : p[1];
-        const std::uint32_t red = p[2] < 128 ? 255u - p[2] : p[2];
-        const std::uint32_t flaxenGreen = Third(2 * green + blue);
-        const std::uint32_t flaxenRed = Third(red + green + blue);
-        const std::uint32_t flaxenBlue = Third(2 * blue + flaxenGreen);
-        const std::uint32_t average = Third(flaxenBlue + flaxenGreen + flaxenRed);
-        p[0] = static_cast<std::uint8_t>(average);
-        p[1] = static_cast<std::uint8_t>(std::min(255u, average + 30));
-        p[2] = static_cast<std::uint8_t>(std::min(255u, average + 60));
-    }
-}
-
-QV_PIXEL_LOOP void GrayScaleAvgRow(std::uint8_t* __restrict row, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t* p = row + 3 * i;
-        const auto grey = static_cast<std::uint8_t>(Third(std::uint32_t{p[0]} + p[1] + p[2]));
-        p[0] = grey;
-        p[1] = grey;
-        p[2] = grey;
-    }
-}
-
-// The luminance of GrayScaleAdv and Threshold; the weights add up to 256, so it is at most 255.
-inline std::uint32_t WeightedLuma(const std::uint8_t* pixel) noexcept {
-    return (77u * pixel[2] + 150u * pixel[1] + 29u * pixel[0]) >> 8;
-}
-
-QV_PIXEL_LOOP void GrayScaleAdvRow(std::uint8_t* __restrict row, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t* p = row + 3 * i;
-        const auto grey = static_cast<std::uint8_t>(WeightedLuma(p));
-        p[0] = grey;
-        p[1] = grey;
-        p[2] = grey;
-    }
-}
-
 QV_PIXEL_LOOP void NegativeRow(std::uint8_t* __restrict row, std::size_t pixels) {
     for (std::size_t i = 0; i < 3 * pixels; ++i) {
         row[i] = static_cast<std::uint8_t>(255u - row[i]);
@@ -187,18 +103,6 @@ QV_PIXEL_LOOP void SolarizeRow(std::uint8_t* __restrict row, std::size_t pixels,
     for (std::size_t i = 0; i < 3 * pixels; ++i) {
         const std::uint8_t v = row[i];
         row[i] = v <= last ? static_cast<std::uint8_t>(~v) : v;
-    }
-}
-
-// `level` already limited to -1..255 and shifted by one, so "Y > level" reads "Y + 1 > level".
-QV_PIXEL_LOOP void ThresholdRow(std::uint8_t* __restrict row, std::size_t pixels,
-                                std::uint32_t levelPlusOne, TColorBytes light, TColorBytes dark) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t* p = row + 3 * i;
-        const bool isLight = WeightedLuma(p) + 1 > levelPlusOne;
-        p[0] = isLight ? light.Blue : dark.Blue;
-        p[1] = isLight ? light.Green : dark.Green;
-        p[2] = isLight ? light.Red : dark.Red;
     }
 }
 
@@ -251,50 +155,42 @@ std::array<std::uint8_t, 256> PosterizeBytes(std::int32_t step) {
 
 TBitmap& Sepia(const TBitmap& source, TBitmap& bitmap, std::uint8_t depth,
                const TProgressFn& progress) {
-    ForEachRow(source, bitmap, progress, [depth](std::uint8_t* row, int width) {
-        Dispatch(
-            row, static_cast<std::size_t>(width),
-            [depth](std::uint8_t* r, std::size_t n) {
-                return avx2::AverageTintRow(r, n, TintAddend(0, depth, 2 * depth));
-            },
-            [depth](std::uint8_t* r, std::size_t n) { SepiaRow(r, n, depth); });
+    simd::TAverageTintRow* const tint = simd::kAverageTintRow.Active();
+    ForEachRow(source, bitmap, progress, [depth, tint](std::uint8_t* row, int width) {
+        tint(row, static_cast<std::size_t>(width), TintAddend(0, depth, 2 * depth));
     });
     return bitmap;
 }
 
 TBitmap& PurpleHaze(const TBitmap& source, TBitmap& bitmap, std::uint8_t depth,
                     const TProgressFn& progress) {
-    ForEachRow(source, bitmap, progress, [depth](std::uint8_t* row, int width) {
-        Dispatch(
-            row, static_cast<std::size_t>(width),
-            [depth](std::uint8_t* r, std::size_t n) {
-                return avx2::AverageTintRow(r, n, TintAddend(2 * depth, 0, depth));
-            },
-            [depth](std::uint8_t* r, std::size_t n) { PurpleHazeRow(r, n, depth); });
+    simd::TAverageTintRow* const tint = simd::kAverageTintRow.Active();
+    ForEachRow(source, bitmap, progress, [depth, tint](std::uint8_t* row, int width) {
+        tint(row, static_cast<std::size_t>(width), TintAddend(2 * depth, 0, depth));
     });
     return bitmap;
 }
 
 TBitmap& GrayScaleAvg(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
-    ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
-        Dispatch(
-            row, static_cast<std::size_t>(width),
-            [](std::uint8_t* r, std::size_t n) { return avx2::AverageTintRow(r, n, 0); },
-            GrayScaleAvgRow);
+    simd::TAverageTintRow* const tint = simd::kAverageTintRow.Active();
+    ForEachRow(source, bitmap, progress, [tint](std::uint8_t* row, int width) {
+        tint(row, static_cast<std::size_t>(width), 0);
     });
     return bitmap;
 }
 
 TBitmap& Flaxen(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
-    ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
-        Dispatch(row, static_cast<std::size_t>(width), avx2::FlaxenRow, FlaxenRow);
+    simd::TPixelRow* const flaxen = simd::kFlaxenRow.Active();
+    ForEachRow(source, bitmap, progress, [flaxen](std::uint8_t* row, int width) {
+        flaxen(row, static_cast<std::size_t>(width));
     });
     return bitmap;
 }
 
 TBitmap& GrayScaleAdv(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progress) {
-    ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
-        Dispatch(row, static_cast<std::size_t>(width), avx2::WeightedGreyRow, GrayScaleAdvRow);
+    simd::TPixelRow* const grey = simd::kWeightedGreyRow.Active();
+    ForEachRow(source, bitmap, progress, [grey](std::uint8_t* row, int width) {
+        grey(row, static_cast<std::size_t>(width));
     });
     return bitmap;
 }
@@ -326,10 +222,10 @@ TBitmap& Posterize(const TBitmap& source, TBitmap& bitmap, std::int32_t step,
     // The step's magnitude where it fits the vector arithmetic, else 0 (the table does it all).
     const auto magnitude = static_cast<std::uint32_t>(std::min<std::int64_t>(
         std::llabs(std::int64_t{step}), std::numeric_limits<std::uint32_t>::max()));
-    const bool lanes = UseAvx2() && avx2::PosterizeFits(magnitude, bytes.data());
+    const bool lanes = UseAvx2() && simd::avx2::PosterizeFits(magnitude, bytes.data());
     ForEachRow(source, bitmap, progress, [&](std::uint8_t* row, int width) {
         const std::size_t count = 3 * static_cast<std::size_t>(width);
-        const std::size_t done = lanes ? avx2::PosterizeBytes(row, count, magnitude) : 0;
+        const std::size_t done = lanes ? simd::avx2::PosterizeBytes(row, count, magnitude) : 0;
         table->Apply(row + done, count - done);
     });
     return bitmap;
@@ -346,16 +242,10 @@ TBitmap& Solarize(const TBitmap& source, TBitmap& bitmap, std::int32_t threshold
 
 TBitmap& Threshold(const TBitmap& source, TBitmap& bitmap, std::int32_t level, TColorBytes light,
                    TColorBytes dark, const TProgressFn& progress) {
-    const auto levelPlusOne =
-        static_cast<std::uint32_t>(std::clamp<std::int32_t>(level, -1, 255) + 1);
+    const std::int32_t limited = std::clamp<std::int32_t>(level, -1, 255);
+    simd::TThresholdRow* const threshold = simd::kThresholdRow.Active();
     ForEachRow(source, bitmap, progress, [&](std::uint8_t* row, int width) {
-        Dispatch(
-            row, static_cast<std::size_t>(width),
-            [&](std::uint8_t* r, std::size_t n) {
-                return avx2::ThresholdRow(r, n, static_cast<std::int32_t>(levelPlusOne) - 1, light,
-                                          dark);
-            },
-            [&](std::uint8_t* r, std::size_t n) { ThresholdRow(r, n, levelPlusOne, light, dark); });
+        threshold(row, static_cast<std::size_t>(width), limited, light, dark);
     });
     return bitmap;
 }
@@ -388,9 +278,10 @@ TBitmap& Relief(const TBitmap& source, TBitmap& bitmap, std::int32_t offset,
         const auto pixels = static_cast<std::size_t>(width);
         // The vector loop does most of the row in one pass; the pieces finish it. The last
         // pixel, which it leaves as it was, is read after it, when the row's end is in cache.
-        const std::size_t first = UseAvx512() ? avx512::ReliefRow(row, pixels, lum.WideTable(), k)
-                                  : UseAvx2() ? avx2::ReliefRow(row, pixels, lum.WideTable(), k)
-                                              : 0;
+        const std::size_t first =
+            UseAvx512() ? simd::avx512::ReliefRow(row, pixels, lum.WideTable(), k)
+            : UseAvx2() ? simd::avx2::ReliefRow(row, pixels, lum.WideTable(), k)
+                        : 0;
         const std::uint8_t* end = row + 3 * (pixels - 1);
         const std::int32_t last = lum(end[2], end[1], end[0]);
         for (std::size_t start = first; start < pixels; start += kPiece) {
@@ -402,7 +293,7 @@ TBitmap& Relief(const TBitmap& source, TBitmap& bitmap, std::int32_t offset,
                 lums[i] = last;
             }
             const std::size_t fast =
-                UseAvx2() ? avx2::ReliefGreyRow(row + 3 * start, count, lums, k) : 0;
+                UseAvx2() ? simd::avx2::ReliefGreyRow(row + 3 * start, count, lums, k) : 0;
             ReliefGreys(row + 3 * (start + fast), count - fast, lums + fast, k);
         }
     });
@@ -606,11 +497,11 @@ TBitmap& PaletteMap(const TBitmap& source, TBitmap& bitmap, const TProgressFn& p
     ForEachRow(source, bitmap, progress, [&cells, widest](std::uint8_t* row, int width) {
         const auto pixels = static_cast<std::size_t>(width);
         const std::size_t done =
-            widest ? avx512::NearestColourRow(row, pixels, kEffectPaletteWords.data()) : 0;
+            widest ? simd::avx512::NearestColourRow(row, pixels, kEffectPaletteWords.data()) : 0;
         Dispatch(
             row + 3 * done, pixels - done,
             [](std::uint8_t* r, std::size_t n) {
-                return avx2::NearestColourRow(r, n, kEffectPaletteWords.data());
+                return simd::avx2::NearestColourRow(r, n, kEffectPaletteWords.data());
             },
             [&cells](std::uint8_t* r, std::size_t n) { PaletteMapRow(r, n, cells); });
     });
@@ -621,8 +512,9 @@ TBitmap& Gold(const TBitmap& source, TBitmap& bitmap, const TProgressFn& progres
               const std::function<void(const TBitmap&)>& stepDone) {
     if (!stepDone) {
         // Nobody watches the steps: one pass does all three.
-        ForEachRow(source, bitmap, progress, [](std::uint8_t* row, int width) {
-            Dispatch(row, static_cast<std::size_t>(width), avx2::GoldRow, GoldRow);
+        simd::TPixelRow* const gold = simd::kGoldRow.Active();
+        ForEachRow(source, bitmap, progress, [gold](std::uint8_t* row, int width) {
+            gold(row, static_cast<std::size_t>(width));
         });
         return bitmap;
     }

@@ -1,9 +1,9 @@
 #include "core/filters/KernelPasses.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/Exception.h"
 #include "core/base/Vectorise.h"
 #include "core/filters/KernelLanesAvx2.h"
+#include "core/simd/Isa.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/filters/RankPasses.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/Vectorise.h"
+#include "core/simd/Isa.h"
 
 #include <algorithm>
 #include <cstring>

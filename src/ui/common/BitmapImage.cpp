@@ -1,11 +1,7 @@
 #include "ui/common/BitmapImage.h"
 
-#include "core/base/CpuFeatures.h"
 #include "core/base/RowBands.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
+#include "core/simd/Kernels.h"
 
 #include <cstring>
 
@@ -33,31 +29,6 @@ QImage BitmapToQImage(const TBitmap& bitmap) {
     return image;
 }
 
-namespace {
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-/// Expands the leading pixels of a 24-bit row four at a time (16 bytes read for 12 used) and
-/// returns how many it did; the rest is left to the plain loop.
-[[gnu::target("avx2")]] int ExpandRowAvx2(const std::uint8_t* in, std::uint32_t* out, int width) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int x = 0;
-    // 16 bytes from pixel x must lie inside the row's 3 * width bytes.
-    for (; 3 * x + 16 <= 3 * width; x += 4) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
-    }
-    return x;
-}
-#else
-int ExpandRowAvx2(const std::uint8_t*, std::uint32_t*, int) {
-    return 0;
-}
-#endif
-
-} // namespace
-
 void BitmapIntoScreenImage(const TBitmap& bitmap, QImage& target) {
     if (bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit) {
         TBitmap converted = bitmap;
@@ -74,7 +45,7 @@ void BitmapPartIntoScreenImage(const TBitmap& bitmap, const QRect& part, QImage&
         target = QImage(size, QImage::Format_RGB32);
     }
     const bool wide = bitmap.PixelFormat() == pf32bit;
-    const bool fast = UseAvx2();
+    simd::TExpandRow24* const expand = simd::kExpandRow24.Active();
     const int width = part.width();
     const auto left = static_cast<std::size_t>(part.left()) * (wide ? 4u : 3u);
     std::uint8_t* const top = target.bits();
@@ -94,19 +65,7 @@ void BitmapPartIntoScreenImage(const TBitmap& bitmap, const QRect& part, QImage&
                 }
                 continue;
             }
-            // Four bytes read per pixel, the fourth belonging to the next one and replaced;
-            // the part's last pixel is read by bytes, as nothing may follow it in memory.
-            int x = fast ? ExpandRowAvx2(in, out, width) : 0;
-            for (; x + 1 < width; ++x) {
-                std::uint32_t pixel;
-                std::memcpy(&pixel, in + 3 * static_cast<std::size_t>(x), 4);
-                out[x] = pixel | 0xFF000000u;
-            }
-            if (x < width) {
-                const std::uint8_t* p = in + 3 * static_cast<std::size_t>(x);
-                out[x] = 0xFF000000u | std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                         std::uint32_t{p[2]} << 16;
-            }
+            expand(in, out, width);
         }
     });
 }

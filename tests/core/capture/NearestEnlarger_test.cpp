@@ -1,6 +1,6 @@
-#include "core/base/CpuFeatures.h"
 #include "core/base/Exception.h"
 #include "core/capture/NearestEnlarger.h"
+#include "core/simd/Isa.h"
 #include "support/TestSupport.h"
 #include "support/VectorPathNotes.h"
 
@@ -69,9 +69,9 @@ const TCase Cases[] = {
 
 // Both sources (24-bit bitmap, 32-bit server pixels), on the portable path and the processor's.
 TEST(TNearestEnlarger, MatchesThePixelByPixelReferenceOnBothPathsAndSources) {
-    const bool wasForced = PortablePathsForced();
+    const TIsa wasLimit = IsaLimit();
     for (const bool portable : {true, false}) {
-        ForcePortablePaths(portable);
+        LimitIsa(portable ? TIsa::Portable : TIsa::Avx512);
         test::NotePathRun(test::TPathFamily::Enlarger);
         TNearestEnlarger enlarger; // one for all cases: its column runs must follow the sizes
         for (const TCase& c : Cases) {
@@ -112,16 +112,16 @@ TEST(TNearestEnlarger, MatchesThePixelByPixelReferenceOnBothPathsAndSources) {
             }
         }
     }
-    ForcePortablePaths(wasForced);
+    LimitIsa(wasLimit);
 }
 
 // Each corner and edge pixel of the block fills a whole zoom x zoom square of the view, ending
 // exactly at the view's edge: no column or row is lost or doubled at the borders.
 TEST(TNearestEnlarger, CornersAndEdgesFillWholeSquaresAtTwoAndSixteen) {
-    const bool wasForced = PortablePathsForced();
+    const TIsa wasLimit = IsaLimit();
     for (const int zoom : {2, 16}) {
         for (const bool portable : {true, false}) {
-            ForcePortablePaths(portable);
+            LimitIsa(portable ? TIsa::Portable : TIsa::Avx512);
             SCOPED_TRACE(testing::Message() << zoom << "x" << (portable ? ", portable" : ""));
             constexpr int SourceWidth = 5;
             constexpr int SourceHeight = 4;
@@ -169,7 +169,7 @@ TEST(TNearestEnlarger, CornersAndEdgesFillWholeSquaresAtTwoAndSixteen) {
             }
         }
     }
-    ForcePortablePaths(wasForced);
+    LimitIsa(wasLimit);
 }
 
 TEST(TNearestEnlarger, RefusesAnEmptyOrNon24BitBitmap) {

@@ -1,7 +1,7 @@
 #include "CipherTestSupport.h"
-#include "core/base/CpuFeatures.h"
 #include "core/cipher/TDCP_sha256.h"
 #include "core/cipher/TDCP_twofish.h"
+#include "core/simd/Isa.h"
 #include "support/TestSupport.h"
 #include "support/VectorPathNotes.h"
 
@@ -174,9 +174,9 @@ TEST(TDCP_twofish, CbcEncryptionChainsSingleBlocksOnEveryPath) {
     }
     const auto key = Counting(32, 0x40);
     const auto iv = Counting(16, 0x90);
-    const bool wasForced = PortablePathsForced();
+    const TIsa wasLimit = IsaLimit();
     for (const bool portable : {false, true}) {
-        ForcePortablePaths(portable);
+        LimitIsa(portable ? TIsa::Portable : TIsa::Avx512);
         test::NotePathRun(test::TPathFamily::Twofish);
         for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 64u, 999u, 1000u}) {
             TDCP_twofish cipher;
@@ -202,7 +202,7 @@ TEST(TDCP_twofish, CbcEncryptionChainsSingleBlocksOnEveryPath) {
             EXPECT_EQ(actual, expected) << (portable ? "portable, " : "") << length << " bytes";
         }
     }
-    ForcePortablePaths(wasForced);
+    LimitIsa(wasLimit);
 }
 
 TEST(TDCP_twofish, CbcFastAndPortablePathsAgreeOnRandomInput) {
@@ -211,7 +211,7 @@ TEST(TDCP_twofish, CbcFastAndPortablePathsAgreeOnRandomInput) {
     // decryption must restore the plain text in place and across a split into two calls (the
     // split lands inside a group of blocks, so the chaining value must carry over).
     std::mt19937 random(23);
-    const bool wasForced = PortablePathsForced();
+    const TIsa wasLimit = IsaLimit();
     for (int trial = 0; trial < 40; ++trial) {
         const unsigned bits = 128 + 64 * (random() % 3);
         const auto key = test::RandomBytes(32, random());
@@ -223,7 +223,7 @@ TEST(TDCP_twofish, CbcFastAndPortablePathsAgreeOnRandomInput) {
         std::vector<std::uint8_t> cipherText[2];
         std::vector<std::uint8_t> decrypted[2];
         for (const bool portable : {false, true}) {
-            ForcePortablePaths(portable);
+            LimitIsa(portable ? TIsa::Portable : TIsa::Avx512);
             test::NotePathRun(test::TPathFamily::Twofish);
             TDCP_twofish cipher;
             cipher.SetCipherMode(cmCBC);
@@ -244,7 +244,7 @@ TEST(TDCP_twofish, CbcFastAndPortablePathsAgreeOnRandomInput) {
             cipher.Decrypt(encrypted.data() + split, twice.data() + split, length - split);
             EXPECT_EQ(twice, plain) << "split at " << split << ", " << length << " bytes";
         }
-        ForcePortablePaths(wasForced);
+        LimitIsa(wasLimit);
         ASSERT_EQ(cipherText[0], cipherText[1]) << bits << " bits, " << length << " bytes";
         ASSERT_EQ(decrypted[0], plain) << bits << " bits, " << length << " bytes";
         ASSERT_EQ(decrypted[1], plain) << bits << " bits, " << length << " bytes";

@@ -1,13 +1,10 @@
-#include "core/effects/EffectLanesAvx2.h"
-
-#ifdef QV_AVX2_PATHS
-
 #include "core/effects/ReliefLuminance.h"
+#include "core/simd/EffectRows.h"
 
 #include <cstring>
 #include <immintrin.h>
 
-namespace qv::avx2 {
+namespace qv::simd::avx2 {
 namespace {
 
 /// Eight pixels a loop step; a step loads 32 bytes, so it stops while that stays inside the row.
@@ -16,7 +13,7 @@ constexpr std::size_t StepPixels(std::size_t pixels) noexcept {
 }
 
 /// Pixels i .. i + 7 as eight lanes of blue | green << 8 | red << 16.
-QV_AVX2 inline __m256i LoadPixels(const std::uint8_t* p) {
+inline __m256i LoadPixels(const std::uint8_t* p) {
     const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     // Lanes 0-3 keep bytes 0-15, lanes 4-7 take bytes 12-27: four pixels in each half.
     const __m256i halves =
@@ -27,7 +24,7 @@ QV_AVX2 inline __m256i LoadPixels(const std::uint8_t* p) {
 }
 
 /// Writes the low three bytes of the eight lanes as 24 packed bytes.
-QV_AVX2 inline void StorePixels(std::uint8_t* p, __m256i lanes) {
+inline void StorePixels(std::uint8_t* p, __m256i lanes) {
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
                                           1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(lanes, pack),
@@ -37,24 +34,24 @@ QV_AVX2 inline void StorePixels(std::uint8_t* p, __m256i lanes) {
 }
 
 /// floor(s / 3) for lanes s <= 1023 (upper halves zero): the portable Third.
-QV_AVX2 inline __m256i Third(__m256i sums) {
+inline __m256i Third(__m256i sums) {
     return _mm256_mulhi_epu16(sums, _mm256_set1_epi32(21846));
 }
 
 /// B + G + R of each lane.
-QV_AVX2 inline __m256i ChannelSum(__m256i pixels) {
+inline __m256i ChannelSum(__m256i pixels) {
     return _mm256_madd_epi16(_mm256_maddubs_epi16(pixels, _mm256_set1_epi32(0x00010101)),
                              _mm256_set1_epi16(1));
 }
 
 /// The lane's low byte in its three colour bytes.
-QV_AVX2 inline __m256i Grey(__m256i values) {
+inline __m256i Grey(__m256i values) {
     return _mm256_shuffle_epi8(values, _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12,
                                                         12, 12, -1, 0, 0, 0, -1, 4, 4, 4, -1, 8, 8,
                                                         8, -1, 12, 12, 12, -1));
 }
 
-QV_AVX2 inline __m256i Flaxen(__m256i pixels) {
+inline __m256i Flaxen(__m256i pixels) {
     const __m256i mask = _mm256_set1_epi32(0xFF);
     const __m256i blue = _mm256_and_si256(pixels, mask);
     // 2 G + B in the low word of each lane, 0 in the high one (red is weighted 0).
@@ -66,18 +63,18 @@ QV_AVX2 inline __m256i Flaxen(__m256i pixels) {
                            _mm256_slli_epi32(red, 16));
 }
 
-QV_AVX2 inline __m256i Lanes(TColorBytes c) {
+inline __m256i Lanes(TColorBytes c) {
     return _mm256_set1_epi32(
         static_cast<int>(c.Blue | (std::uint32_t{c.Green} << 8) | (std::uint32_t{c.Red} << 16)));
 }
 
-QV_AVX2 inline __m256i AverageTint(__m256i pixels, __m256i addend) {
+inline __m256i AverageTint(__m256i pixels, __m256i addend) {
     return _mm256_adds_epu8(Grey(Third(ChannelSum(pixels))), addend);
 }
 
 } // namespace
 
-QV_AVX2 std::size_t AverageTintRow(std::uint8_t* row, std::size_t pixels, std::uint32_t addend) {
+std::size_t AverageTintLanes(std::uint8_t* row, std::size_t pixels, std::uint32_t addend) {
     const std::size_t done = StepPixels(pixels);
     const __m256i add = _mm256_set1_epi32(static_cast<int>(addend));
     for (std::size_t i = 0; i < done; i += 8) {
@@ -86,7 +83,7 @@ QV_AVX2 std::size_t AverageTintRow(std::uint8_t* row, std::size_t pixels, std::u
     return done;
 }
 
-QV_AVX2 std::size_t FlaxenRow(std::uint8_t* row, std::size_t pixels) {
+std::size_t FlaxenLanes(std::uint8_t* row, std::size_t pixels) {
     const std::size_t done = StepPixels(pixels);
     for (std::size_t i = 0; i < done; i += 8) {
         StorePixels(row + 3 * i, Flaxen(LoadPixels(row + 3 * i)));
@@ -94,7 +91,7 @@ QV_AVX2 std::size_t FlaxenRow(std::uint8_t* row, std::size_t pixels) {
     return done;
 }
 
-QV_AVX2 std::size_t GoldRow(std::uint8_t* row, std::size_t pixels) {
+std::size_t GoldLanes(std::uint8_t* row, std::size_t pixels) {
     const std::size_t done = StepPixels(pixels);
     const __m256i colours = _mm256_set1_epi32(0x00FFFFFF);
     // Sepia 30: green + 30, red + 60.
@@ -108,8 +105,7 @@ QV_AVX2 std::size_t GoldRow(std::uint8_t* row, std::size_t pixels) {
     return done;
 }
 
-QV_AVX2 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
-                                     const std::uint32_t* colours) {
+std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t* colours) {
     constexpr int Count = 10;
     const std::size_t done = StepPixels(pixels);
     // The squared distance to colour c is |p|^2 - 2 p.c + |c|^2, and |p|^2 is the same for every
@@ -169,7 +165,7 @@ QV_AVX2 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
 
 /// (77 red + 150 green + 29 blue) >> 8 of eight pixel lanes: the weighted luminance of the
 /// threshold and the weighted grey.
-QV_AVX2 inline __m256i WeightedLuma(__m256i lanes) {
+inline __m256i WeightedLuma(__m256i lanes) {
     const __m256i outer = _mm256_madd_epi16(_mm256_and_si256(lanes, _mm256_set1_epi32(0x00FF00FF)),
                                             _mm256_set1_epi32(29 | (77 << 16)));
     const __m256i green =
@@ -178,7 +174,7 @@ QV_AVX2 inline __m256i WeightedLuma(__m256i lanes) {
     return _mm256_srli_epi32(_mm256_add_epi32(outer, green), 8);
 }
 
-QV_AVX2 std::size_t WeightedGreyRow(std::uint8_t* row, std::size_t pixels) {
+std::size_t WeightedGreyLanes(std::uint8_t* row, std::size_t pixels) {
     const std::size_t done = StepPixels(pixels);
     // The luminance byte of each lane copied into its three colour bytes.
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1,
@@ -190,8 +186,8 @@ QV_AVX2 std::size_t WeightedGreyRow(std::uint8_t* row, std::size_t pixels) {
     return done;
 }
 
-QV_AVX2 std::size_t ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int32_t level,
-                                 TColorBytes light, TColorBytes dark) {
+std::size_t ThresholdLanes(std::uint8_t* row, std::size_t pixels, std::int32_t level,
+                           TColorBytes light, TColorBytes dark) {
     const std::size_t done = StepPixels(pixels);
     const __m256i lightLanes = Lanes(light);
     const __m256i darkLanes = Lanes(dark);
@@ -222,7 +218,7 @@ struct TReliefLanes {
     __m256i LastPixel = _mm256_set1_epi32(-1); // no pixel: the fourth byte is always 0
     __m256i LastLum = _mm256_setzero_si256();
 
-    [[nodiscard]] QV_AVX2 __m256i Of(__m256i lanes) {
+    [[nodiscard]] __m256i Of(__m256i lanes) {
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(lanes, LastPixel)) == -1) {
             return LastLum;
         }
@@ -251,8 +247,8 @@ struct TReliefLanes {
 
 } // namespace
 
-QV_AVX2 std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums,
-                                 const std::int32_t* below) {
+std::size_t ReliefLumRow(const std::uint8_t* pixels, std::size_t count, std::int32_t* lums,
+                         const std::int32_t* below) {
     const std::size_t done = StepPixels(count);
     TReliefLanes lanes{below};
     for (std::size_t i = 0; i < done; i += 8) {
@@ -266,7 +262,7 @@ namespace {
 
 /// LoadPixels with the two halves loaded apart (28 bytes read): a load into the upper half needs
 /// no shuffle unit, which the relief loop is short of.
-QV_AVX2 inline __m256i LoadPixelHalves(const std::uint8_t* p) {
+inline __m256i LoadPixelHalves(const std::uint8_t* p) {
     const __m256i halves = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
@@ -276,7 +272,7 @@ QV_AVX2 inline __m256i LoadPixelHalves(const std::uint8_t* p) {
 }
 
 /// The lanes' low bytes as four grey pixels at the bottom of each half.
-QV_AVX2 inline __m256i PackedGreys(__m256i values) {
+inline __m256i PackedGreys(__m256i values) {
     return _mm256_shuffle_epi8(values, _mm256_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1,
                                                         -1, -1, -1, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12,
                                                         12, 12, -1, -1, -1, -1));
@@ -284,8 +280,8 @@ QV_AVX2 inline __m256i PackedGreys(__m256i values) {
 
 } // namespace
 
-QV_AVX2 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
-                              std::int32_t offset) {
+std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
+                      std::int32_t offset) {
     // A step writes pixels i .. i + 7 after loading i + 8 .. i + 15 (32 bytes from i + 8), so it
     // reads every pixel as the row was and stays inside the row while i + 19 <= pixels.
     if (pixels < 19) {
@@ -323,8 +319,8 @@ QV_AVX2 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::
     return done;
 }
 
-QV_AVX2 std::size_t ReliefGreyRow(std::uint8_t* pixels, std::size_t count, const std::int32_t* lums,
-                                  std::int32_t offset) {
+std::size_t ReliefGreyRow(std::uint8_t* pixels, std::size_t count, const std::int32_t* lums,
+                          std::int32_t offset) {
     const std::size_t done = StepPixels(count);
     const __m256i offsets = _mm256_set1_epi32(offset);
     const __m256i zero = _mm256_setzero_si256();
@@ -349,7 +345,7 @@ struct TPosterizeLanes {
     __m256i One;
     __m256i Top;
 
-    [[nodiscard]] QV_AVX2 __m256i Of(__m256i v) const {
+    [[nodiscard]] __m256i Of(__m256i v) const {
         const __m256i q = _mm256_mulhi_epu16(v, Reciprocal);
         const __m256i r = _mm256_sub_epi16(v, _mm256_mullo_epi16(q, Step));
         const __m256i twice = _mm256_add_epi16(r, r);
@@ -389,7 +385,7 @@ bool PosterizeFits(std::uint32_t step, const std::uint8_t* table) {
     return true;
 }
 
-QV_AVX2 std::size_t PosterizeBytes(std::uint8_t* bytes, std::size_t count, std::uint32_t step) {
+std::size_t PosterizeBytes(std::uint8_t* bytes, std::size_t count, std::uint32_t step) {
     const std::uint32_t reciprocal = Reciprocal(step);
     const TPosterizeLanes lanes{_mm256_set1_epi16(static_cast<short>(step)),
                                 _mm256_set1_epi16(static_cast<short>(reciprocal)),
@@ -405,6 +401,32 @@ QV_AVX2 std::size_t PosterizeBytes(std::uint8_t* bytes, std::size_t count, std::
     return done;
 }
 
-} // namespace qv::avx2
+// The whole-row entries: the lanes, then the portable loop for the pixels they leave.
 
-#endif
+void AverageTintRow(std::uint8_t* row, std::size_t pixels, std::uint32_t addend) {
+    const std::size_t done = AverageTintLanes(row, pixels, addend);
+    portable::AverageTintRow(row + 3 * done, pixels - done, addend);
+}
+
+void FlaxenRow(std::uint8_t* row, std::size_t pixels) {
+    const std::size_t done = FlaxenLanes(row, pixels);
+    portable::FlaxenRow(row + 3 * done, pixels - done);
+}
+
+void GoldRow(std::uint8_t* row, std::size_t pixels) {
+    const std::size_t done = GoldLanes(row, pixels);
+    portable::GoldRow(row + 3 * done, pixels - done);
+}
+
+void WeightedGreyRow(std::uint8_t* row, std::size_t pixels) {
+    const std::size_t done = WeightedGreyLanes(row, pixels);
+    portable::WeightedGreyRow(row + 3 * done, pixels - done);
+}
+
+void ThresholdRow(std::uint8_t* row, std::size_t pixels, std::int32_t level, TColorBytes light,
+                  TColorBytes dark) {
+    const std::size_t done = ThresholdLanes(row, pixels, level, light, dark);
+    portable::ThresholdRow(row + 3 * done, pixels - done, level, light, dark);
+}
+
+} // namespace qv::simd::avx2

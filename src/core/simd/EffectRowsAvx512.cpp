@@ -1,8 +1,5 @@
-#include "core/effects/EffectLanesAvx512.h"
-
-#ifdef QV_AVX2_PATHS
-
 #include "core/effects/ReliefLuminance.h"
+#include "core/simd/EffectRows.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +12,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-namespace qv::avx512 {
+namespace qv::simd::avx512 {
 namespace {
 
 constexpr int Lanes = 16;
@@ -51,22 +48,21 @@ constexpr __mmask64 BlockBytes(std::size_t left) {
 
 /// The 64 bytes from pixel i of a row of `pixels`, or under a mask those of the row's last
 /// pixels, which nothing may be read after.
-QV_AVX512 inline __m512i LoadBlock(const std::uint8_t* row, std::size_t pixels, std::size_t i) {
+inline __m512i LoadBlock(const std::uint8_t* row, std::size_t pixels, std::size_t i) {
     const std::uint8_t* at = row + 3 * i;
     return 3 * (pixels - i) >= 64 ? _mm512_loadu_si512(at)
                                   : _mm512_maskz_loadu_epi8(BlockBytes(pixels - i), at);
 }
 
 /// Sixteen pixels of 64 loaded bytes as lanes of blue | green << 8 | red << 16.
-QV_AVX512 inline __m512i Spread(__m512i raw) {
+inline __m512i Spread(__m512i raw) {
     return _mm512_maskz_permutexvar_epi8(ColourBytes, _mm512_loadu_si512(SpreadIndexes.data()),
                                          raw);
 }
 
 } // namespace
 
-QV_AVX512 std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels,
-                                       const std::uint32_t* colours) {
+std::size_t NearestColourRow(std::uint8_t* row, std::size_t pixels, const std::uint32_t* colours) {
     constexpr int Count = 10;
     // As in the AVX2 loop: the nearest colour has the least |c|^2 - 2 p.c. Each key is that value
     // lifted above 0 (by 2^19 > 2 x 195075), times 16, with the index in the low four bits, so the
@@ -149,7 +145,7 @@ struct TReliefLanes {
     __m512i LastPixel = _mm512_set1_epi32(-1); // no pixel: the fourth byte is always 0
     __m512i LastLum = _mm512_setzero_si512();
 
-    [[nodiscard]] QV_AVX512 __m512i Of(__m512i lanes) {
+    [[nodiscard]] __m512i Of(__m512i lanes) {
         if (_mm512_cmpneq_epi32_mask(lanes, LastPixel) == 0) {
             return LastLum;
         }
@@ -183,8 +179,8 @@ constexpr std::array<std::uint8_t, 64> GreyIndexes = [] {
 
 } // namespace
 
-QV_AVX512 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
-                                std::int32_t offset) {
+std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std::int32_t* below,
+                      std::int32_t offset) {
     // A step stores pixels i .. i + 15 after loading the 64 bytes from pixel i + 16, so it reads
     // every pixel as the row was, and stays inside the row while 3 (i + 16) + 64 <= 3 pixels. It
     // stores 64 bytes, the 16 after its pixels as they were read.
@@ -214,6 +210,4 @@ QV_AVX512 std::size_t ReliefRow(std::uint8_t* row, std::size_t pixels, const std
     return i;
 }
 
-} // namespace qv::avx512
-
-#endif
+} // namespace qv::simd::avx512
