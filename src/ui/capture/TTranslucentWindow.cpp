@@ -96,14 +96,31 @@ void TTranslucentWindow::SetHomeScreen(QScreen* screen) {
 }
 
 void TTranslucentWindow::SetPictureSize(int width, int height) {
-    const TMonitor home{{0, 0, 1, 1}, fHomeScale, true};
-    const QSize logical(home.ToLogicalExtent(width), home.ToLogicalExtent(height));
+    fAskedPicture = QSize(width, height);
+    SizeForPicture(fAskedPicture, fHomeScale);
+}
+
+void TTranslucentWindow::SizeForPicture(QSize picture, double scale) {
+    const TMonitor monitor{{0, 0, 1, 1}, scale, true};
+    const QSize logical(monitor.ToLogicalExtent(picture.width()),
+                        monitor.ToLogicalExtent(picture.height()));
     SetClientSize(logical.width(), logical.height());
     // A size the limits changed is no longer the one asked for.
-    const bool kept = ClientSize() == logical && width > 0 && height > 0;
-    fPictureSize = kept ? QSize(width, height) : QSize();
+    const bool kept = ClientSize() == logical && !picture.isEmpty();
+    fPictureSize = kept ? picture : QSize();
     fPictureLogical = ClientSize();
-    fPictureScale = fHomeScale;
+    fPictureScale = scale;
+}
+
+void TTranslucentWindow::RefitPictureToMonitor() {
+    // A size the user gave the window is theirs; only the size asked for follows the scale.
+    if (!fKeepPictureSize || fAskedPicture.isEmpty() || ClientSize() != fPictureLogical) {
+        return;
+    }
+    const double scale = CurrentDesktop().MonitorOfWindow(DesktopOuterRect()).Scale;
+    if (scale != fPictureScale) {
+        SizeForPicture(fAskedPicture, scale);
+    }
 }
 
 QRect TTranslucentWindow::DeviceClientRect() const {
@@ -381,6 +398,7 @@ void TTranslucentWindow::WMEXITSIZEMOVE() {
     fMoving = false;
     fExternalSettle->stop();
     BecomeSolid();
+    RefitPictureToMonitor();
     DrawBackground();
     imgRect->show();
     AfterPhotograph();

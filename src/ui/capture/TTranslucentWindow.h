@@ -76,6 +76,10 @@ public:
     /// closest logical size on the home screen, with the exact picture size kept for as long as
     /// the window keeps that logical size and scale.
     void SetPictureSize(int width, int height);
+    /// Keeps the picture size of SetPictureSize on whichever monitor the window comes to rest:
+    /// arriving on a monitor of another scale, the client area is sized anew for it (until the
+    /// user sizes the window).
+    void KeepPictureSizeOnEveryMonitor() noexcept { fKeepPictureSize = true; }
     /// The device rectangle beneath the client area: what a photograph takes.
     [[nodiscard]] QRect DeviceClientRect() const;
 
@@ -179,6 +183,8 @@ private:
     void WaitUntilOffScreen(const QWidget& hidden);
     bool GrabDesktop(TBitmap& shot) const;
     void ExternalMoveSettled();
+    void SizeForPicture(QSize picture, double scale);
+    void RefitPictureToMonitor();
 
     IUiServices& fServices;
     TGrabFunction fGrab;
@@ -199,10 +205,13 @@ private:
     QElapsedTimer fShownFor;
     QPointer<QScreen> fHome;
     double fHomeScale = 1.0;
-    // The picture size asked for, valid while the client keeps fPictureLogical at fPictureScale.
+    // The picture size asked for, and the same when the limits kept it: valid while the client
+    // keeps fPictureLogical at fPictureScale.
+    QSize fAskedPicture;
     QSize fPictureSize;
     QSize fPictureLogical;
     double fPictureScale = 0.0;
+    bool fKeepPictureSize = false;
     bool fShaped = false;
     bool fUseOverlay = false;
     std::unique_ptr<TSniperOverlay> fOverlay;
