@@ -41,7 +41,7 @@ class TSniperOverlay;
 
 /// Photographs a desktop rectangle (device pixels) into a bitmap; false when the screen cannot
 /// be read.
-using TGrabFunction = std::function<bool(const platform::TScreenRect&, TBitmap&)>;
+using TGrabFunction = std::function<bool(const TDesktopRect&, TBitmap&)>;
 
 /// Receives the picture that a sniper captures (the main window's InstallNewImage).
 using TCaptureFunction = std::function<void(const TBitmap&)>;
@@ -103,7 +103,7 @@ public:
     /// The client area's rectangle in global (logical) coordinates.
     [[nodiscard]] QRect ClientRectOnScreen() const;
     /// The outer rectangle in global (logical) coordinates, in an overlay too.
-    [[nodiscard]] TWindowRect DesktopOuterRect() const;
+    [[nodiscard]] TDesktopRect DesktopOuterRect() const;
 
     /// Re-photographs the screen under the client area: hides the window, waits 80 ms so the
     /// windows beneath repaint, grabs, tints when stained glass is on, shows the picture.
@@ -133,8 +133,8 @@ protected:
     /// Hands the photograph to the capture function when there is one; false when there is none.
     bool Capture(const TCaptureFunction& capture) const;
     /// Applies a new outer rectangle (a keyboard move or size), within the limits.
-    void ApplyOuterRect(const TWindowRect& rect);
-    [[nodiscard]] TWindowRect OuterRect() const;
+    void ApplyOuterRect(const TDesktopRect& rect);
+    [[nodiscard]] TDesktopRect OuterRect() const;
     /// Called after every photograph taken at the end of a move.
     virtual void AfterPhotograph() {}
     /// Called once the window has its place on its home screen, before it shows.
@@ -200,7 +200,7 @@ private:
     bool fDragging = false;
     unsigned fDragEdges = EdgeNone;
     QPoint fDragStart;
-    TWindowRect fDragRect;
+    TDesktopRect fDragRect;
     QRect fOwnGeometry;
     QElapsedTimer fShownFor;
     QPointer<QScreen> fHome;

@@ -26,10 +26,10 @@ bool DisplayServerAnswers();
 TDesktopPoint DevicePointerPosition(const TDesktopLayout& desktop);
 
 /// A logical rectangle of the core as a QRect and back.
-inline QRect ToQRect(const TWindowRect& rect) {
+inline QRect ToQRect(const TDesktopRect& rect) {
     return {rect.Left, rect.Top, rect.Width, rect.Height};
 }
-inline TWindowRect ToWindowRect(const QRect& rect) {
+inline TDesktopRect ToDesktopRect(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 

@@ -88,7 +88,7 @@ void TMagnifierImage::DropPresenter() {
 
 QImage& TMagnifierImage::Canvas() {
     const double ratio = devicePixelRatioF();
-    const QSize device(qv::RoundScaled(width() * ratio), qv::RoundScaled(height() * ratio));
+    const QSize device(qv::ToDeviceExtent(width(), ratio), qv::ToDeviceExtent(height(), ratio));
     if (fPresenter) {
         std::size_t stride = 0;
         std::uint32_t* memory = fPresenter->Picture(device.width(), device.height(), stride);
@@ -117,8 +117,8 @@ void TMagnifierImage::ShowCanvas() {
         const double ratio = devicePixelRatioF();
         const QPoint origin = mapTo(window(), QPoint(0, 0));
         if (fPresenter->Present(static_cast<qv::platform::TWindowHandle>(window()->winId()),
-                                qv::RoundScaled(origin.x() * ratio),
-                                qv::RoundScaled(origin.y() * ratio))) {
+                                qv::ToDeviceExtent(origin.x(), ratio),
+                                qv::ToDeviceExtent(origin.y(), ratio))) {
             return;
         }
         DropPresenter();
@@ -260,7 +260,7 @@ void TForm1::Timer1Timer() {
     // While the view shows a block, the pointer is read in the same exchange with the display
     // server that grabs that block again: as long as the block stays, a tick waits once.
     qv::platform::TLentPixels guessed;
-    qv::platform::TScreenPoint device;
+    qv::TDesktopPoint device;
     QPoint pointer;
     if (fGuess && fGrabber && Image1->isVisible() && Unscaled() &&
         fGrabber->GrabLendingWithPointer(
@@ -296,7 +296,7 @@ QPoint TForm1::PointerNow() {
     // asked on the platform layer's own connection, it does not wake the toolkit's event thread.
     if (Unscaled()) {
         if (const auto device = qv::platform::DevicePointer()) {
-            return {device->Left, device->Top};
+            return {device->X, device->Y};
         }
     }
     return QCursor::pos();
@@ -328,8 +328,7 @@ bool TForm1::Unscaled() {
 qv::TDesktopPoint TForm1::DevicePointer(QPoint logicalPointer) {
     const qv::TDesktopLayout& desktop = Desktop();
     // A screen cast knows where the pointer is even where the display server will not say.
-    const std::optional<qv::platform::TScreenPoint> cast =
-        fGrabber ? fGrabber->Pointer() : std::nullopt;
+    const std::optional<qv::TDesktopPoint> cast = fGrabber ? fGrabber->Pointer() : std::nullopt;
     return cast        ? qv::TDesktopPoint{cast->X, cast->Y}
            : fUnscaled ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
                        : qv::DevicePointerPosition(desktop);
