@@ -8,9 +8,12 @@
 
 namespace qv {
 
+platform::TToolkitDisplay ToolkitDisplay() {
+    return platform::ToolkitDisplay(QGuiApplication::platformName().toStdString());
+}
+
 bool DisplayServerAnswers() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+    return ToolkitDisplay().ServerAnswers;
 }
 
 TDesktopLayout CurrentDesktop() {

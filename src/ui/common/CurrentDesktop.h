@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/capture/DesktopLayout.h"
+#include "platform/ToolkitDisplay.h"
 
 #include <QRect>
 
@@ -16,6 +17,9 @@ TDesktopLayout CurrentDesktop();
 
 /// The monitor of the desktop that is the toolkit's `screen`.
 const TMonitor& MonitorOf(const TDesktopLayout& desktop, const QScreen& screen);
+
+/// What the platform layer can do for the toolkit's windows on the display platform it runs on.
+platform::TToolkitDisplay ToolkitDisplay();
 
 /// Whether the display server behind the toolkit is one the platform layer asks (X11, Windows);
 /// not when the toolkit draws off-screen.

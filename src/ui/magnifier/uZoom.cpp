@@ -64,7 +64,7 @@ bool UnscaledDesktop(const qv::TDesktopLayout& desktop) {
 /// Under Wayland a window does not know where it is; the toolkit still tells when the pointer
 /// enters and leaves it.
 bool WindowPlacementUnknown() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return qv::ToolkitDisplay().PlacementUnknown;
 }
 
 } // namespace
@@ -174,8 +174,9 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     move(DesignPosition);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
-    // On X11 the view goes straight into the window by shared memory, without a paint pass.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Where it can (X11 by shared memory), the view goes straight into the window, without a
+    // paint pass.
+    if (qv::ToolkitDisplay().PresentsViews) {
         Image1->SetPresenter(qv::platform::CreateViewPresenter());
     }
     BuildPanel();
