@@ -114,8 +114,8 @@ int main() {
     Report("import -window root", hotkey, import);
 
     qv::TBitmap photograph;
-    const qv::platform::TScreenRect area{std::max(0, (desktop.Width - 1000) / 2),
-                                         std::max(0, (desktop.Height - 800) / 2), 1000, 800};
+    const qv::TDesktopRect area{std::max(0, (desktop.Width - 1000) / 2),
+                                std::max(0, (desktop.Height - 800) / 2), 1000, 800};
     const double grab =
         MedianMilliseconds(runs * 4, [&] { return grabber->Grab(area, photograph); });
     const double grabAndTint = MedianMilliseconds(runs * 4, [&] {

@@ -10,21 +10,13 @@
 #include "core/steg/StegCommands.h"
 #include "core/steg/StegPayload.h"
 #include "core/steg/UStegProcess.h"
+#include "platform/Console.h"
 
 #include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <string>
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <io.h>
-#else
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace qv::cli {
 namespace {
@@ -33,53 +25,6 @@ const char* const KeyHelp =
     "\n      The key comes from the command line, from --key-file F (- reads standard input) or,"
     "\n      when neither is given, from a prompt without echo on a terminal. A key on the command"
     "\n      line is visible to other users of the machine; prefer the file or the prompt.";
-
-bool StandardInputIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(STDIN_FILENO) != 0;
-#endif
-}
-
-/// Switches terminal echo off for its lifetime.
-class TNoEcho {
-public:
-    TNoEcho() {
-#ifdef _WIN32
-        fHandle = GetStdHandle(STD_INPUT_HANDLE);
-        fActive = GetConsoleMode(fHandle, &fMode) != 0 &&
-                  SetConsoleMode(fHandle, fMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) != 0;
-#else
-        fActive = tcgetattr(STDIN_FILENO, &fSaved) == 0;
-        if (fActive) {
-            termios quiet = fSaved;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            fActive = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
-        }
-#endif
-    }
-    ~TNoEcho() {
-        if (fActive) {
-#ifdef _WIN32
-            SetConsoleMode(fHandle, fMode);
-#else
-            tcsetattr(STDIN_FILENO, TCSANOW, &fSaved);
-#endif
-        }
-    }
-    TNoEcho(const TNoEcho&) = delete;
-    TNoEcho& operator=(const TNoEcho&) = delete;
-
-private:
-    bool fActive = false;
-#ifdef _WIN32
-    HANDLE fHandle = nullptr;
-    DWORD fMode = 0;
-#else
-    termios fSaved{};
-#endif
-};
 
 /// Drops one trailing line break ("\n" or "\r\n"), as an editor leaves at the end of a key file.
 void DropLineBreak(std::string& text) {
@@ -93,7 +38,7 @@ void DropLineBreak(std::string& text) {
 
 void ReadKeyFile(const std::string& name, std::string& text) {
     if (name == "-") {
-        ReadStandardInputAsBytes();
+        platform::ReadStandardInputAsBytes();
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
         auto bytes = ReadFileBytes(PathArgument(name));
@@ -107,7 +52,7 @@ void PromptForKey(const std::string& label, std::string& text) {
     std::cerr << label << ": " << std::flush;
     bool read = false;
     {
-        const TNoEcho noEcho;
+        const platform::TNoEcho noEcho;
         read = static_cast<bool>(std::getline(std::cin, text));
     }
     std::cerr << "\n";
@@ -129,7 +74,7 @@ std::u16string ReadKey(const TCliArgs& args, const std::string& option, const st
         text = option.empty() ? args.Positional().front() : args.Value(option);
     } else if (args.Has("key-file")) {
         ReadKeyFile(args.Value("key-file"), text);
-    } else if (StandardInputIsTerminal()) {
+    } else if (platform::StandardInputIsTerminal()) {
         PromptForKey(label, text);
     } else {
         throw EUsage("no key given: use " + (option.empty() ? "PUBLIC_KEY" : "--" + option) +

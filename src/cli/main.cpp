@@ -2,6 +2,7 @@
 #include "CliArguments.h"
 #include "CliCommand.h"
 #include "core/base/Exception.h"
+#include "platform/Console.h"
 #include "platform/LargePages.h"
 #include "platform/SystemServices.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     qv::platform::UseLargePagesForPictures();
     std::vector<std::string> arguments;
     try {
-        arguments = qv::cli::ProgramArguments(argc, argv);
+        arguments = qv::platform::ProgramArguments(argc, argv);
     } catch (const qv::Exception& error) {
         std::cerr << "quorvane-cli: an argument is not valid text: " << error.what() << "\n";
         return 2;

@@ -4,6 +4,7 @@
 // a display server keeps them to itself; callers then fall back to the toolkit's view.
 #pragma once
 
+#include "core/capture/DesktopLayout.h"
 #include "platform/UCheckPrevious.h"
 #include "platform/UScreenshotFunc.h"
 
@@ -12,17 +13,12 @@
 
 namespace qv::platform {
 
-/// One monitor as the display server lays it out, in device pixels.
-struct TMonitorRect {
-    TScreenRect Rect;
-    bool Primary = false;
-};
-
-/// The monitors in device pixels; empty when they cannot be asked for.
-std::vector<TMonitorRect> DeviceMonitors();
+/// The monitors as the display server lays them out: their device rectangles and which one is
+/// primary (the scale is the toolkit's to say and stays 1); empty when they cannot be asked for.
+std::vector<TMonitor> DeviceMonitors();
 
 /// The pointer's position in device pixels; nothing when it cannot be asked for.
-std::optional<TScreenRect> DevicePointer();
+std::optional<TDesktopPoint> DevicePointer();
 
 /// Whether a window's whole-window opacity makes what lies beneath visible (a compositor blends
 /// windows). Without one, the window stays a solid block and must change its shape instead.

@@ -3,6 +3,7 @@
 // device pixels.
 #pragma once
 
+#include "core/capture/DesktopGeometry.h"
 #include "core/image/TBitmap.h"
 
 #include <cstddef>
@@ -13,20 +14,6 @@
 #include <string>
 
 namespace qv::platform {
-
-/// A rectangle in desktop device pixels.
-struct TScreenRect {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-};
-
-/// A point in desktop device pixels.
-struct TScreenPoint {
-    int X = 0;
-    int Y = 0;
-};
 
 /// 32-bit pixels 0x??RRGGBB (the top byte undefined) that a grabber lends, rows `Stride` bytes
 /// apart; nothing lent when `Pixels` is null.
@@ -43,12 +30,12 @@ public:
     /// Copies the desktop rectangle into `into`, which is resized (only when its size differs)
     /// to the rectangle's size as a 24-bit bitmap. Parts outside every screen come out black.
     /// Returns false when the screen cannot be read.
-    virtual bool Grab(const TScreenRect& rect, TBitmap& into) = 0;
+    virtual bool Grab(const TDesktopRect& rect, TBitmap& into) = 0;
     /// Grabs like Grab, but where the display server's pixels already are 32-bit 0x??RRGGBB and
     /// the rectangle lies on the desktop, lends them as they are in `lent` (valid until the next
     /// grab; `into` untouched) instead of converting them. Otherwise fills `into` as Grab does
     /// and lends nothing.
-    virtual bool GrabLending(const TScreenRect& rect, TBitmap& into, TLentPixels& lent) {
+    virtual bool GrabLending(const TDesktopRect& rect, TBitmap& into, TLentPixels& lent) {
         lent = {};
         return Grab(rect, into);
     }
@@ -56,19 +43,19 @@ public:
     /// the same exchange with the display server, so a refresh whose block stays where it was
     /// waits for the server once. False when it cannot (nothing lent, `pointer` untouched): then
     /// the caller asks for the pointer and grabs the ordinary way.
-    virtual bool GrabLendingWithPointer(const TScreenRect& /*rect*/, TLentPixels& lent,
-                                        TScreenPoint& /*pointer*/) {
+    virtual bool GrabLendingWithPointer(const TDesktopRect& /*rect*/, TLentPixels& lent,
+                                        TDesktopPoint& /*pointer*/) {
         lent = {};
         return false;
     }
     /// The size of the whole desktop (all screens) in device pixels.
-    virtual TScreenRect DesktopRect() = 0;
+    virtual TDesktopRect DesktopRect() = 0;
     /// Why the last grab failed, as a message for the user ("" when there is nothing to say,
     /// e.g. the user cancelled).
     [[nodiscard]] virtual std::string Problem() const { return {}; }
     /// Where the pointer was in the last grabbed picture, when the grabber learns it with the
     /// pixels (a screen cast's cursor metadata); nothing when the display server must be asked.
-    [[nodiscard]] virtual std::optional<TScreenPoint> Pointer() const { return std::nullopt; }
+    [[nodiscard]] virtual std::optional<TDesktopPoint> Pointer() const { return std::nullopt; }
 };
 
 /// What a grabber is for: single photographs, or a view refreshed many times a second.

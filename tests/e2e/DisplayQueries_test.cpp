@@ -27,14 +27,14 @@ TEST_F(DisplayQueries, MonitorsAndPointerAreInDevicePixels) {
     const auto monitors = qv::platform::DeviceMonitors();
     ASSERT_EQ(monitors.size(), 1u);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(monitors[0].Rect.Left, screen.x());
-    EXPECT_EQ(monitors[0].Rect.Width, screen.width());
-    EXPECT_EQ(monitors[0].Rect.Height, screen.height());
+    EXPECT_EQ(monitors[0].Device.Left, screen.x());
+    EXPECT_EQ(monitors[0].Device.Width, screen.width());
+    EXPECT_EQ(monitors[0].Device.Height, screen.height());
     qv::e2e::MovePointerTo(123, 45);
     const auto pointer = qv::platform::DevicePointer();
     ASSERT_TRUE(pointer.has_value());
-    EXPECT_EQ(pointer->Left, 123);
-    EXPECT_EQ(pointer->Top, 45);
+    EXPECT_EQ(pointer->X, 123);
+    EXPECT_EQ(pointer->Y, 45);
     // Xvfb runs no compositing manager.
     EXPECT_FALSE(qv::platform::CompositorDraws());
     EXPECT_FALSE(qv::platform::WindowOpacityShows());

@@ -93,7 +93,7 @@ protected:
 
     // Compares `bitmap` with the pattern of a window at (windowLeft, windowTop) for a grab of
     // `rect`; pixels outside the window's `size` must be black. Reports the first wrong pixel.
-    static void ExpectPattern(const TBitmap& bitmap, const TScreenRect& rect, int windowLeft,
+    static void ExpectPattern(const TBitmap& bitmap, const TDesktopRect& rect, int windowLeft,
                               int windowTop, int windowWidth, int windowHeight) {
         ASSERT_EQ(bitmap.PixelFormat(), pf24bit);
         ASSERT_EQ(bitmap.Width(), rect.Width);
@@ -143,7 +143,7 @@ protected:
 };
 
 TEST_F(ScreenGrabber, DesktopRectIsTheRootWindow) {
-    const TScreenRect desktop = fGrabber->DesktopRect();
+    const TDesktopRect desktop = fGrabber->DesktopRect();
     EXPECT_EQ(desktop.Left, 0);
     EXPECT_EQ(desktop.Top, 0);
     EXPECT_EQ(desktop.Width, fScreen->width_in_pixels);
@@ -154,8 +154,8 @@ TEST_F(ScreenGrabber, ReadsTheKnownPictureAsBlueGreenRedRows) {
     const TPatternWindow window(fConnection, fScreen, 40, 30, 61, 37);
     TBitmap bitmap;
     // The whole window, a part inside it and a single pixel at its far corner.
-    const TScreenRect rects[] = {{40, 30, 61, 37}, {47, 35, 13, 9}, {100, 66, 1, 1}};
-    for (const TScreenRect& rect : rects) {
+    const TDesktopRect rects[] = {{40, 30, 61, 37}, {47, 35, 13, 9}, {100, 66, 1, 1}};
+    for (const TDesktopRect& rect : rects) {
         ASSERT_TRUE(fGrabber->Grab(rect, bitmap));
         ExpectPattern(bitmap, rect, 40, 30, 61, 37);
     }
@@ -168,7 +168,7 @@ TEST_F(ScreenGrabber, PartsOutsideTheDesktopComeOutBlack) {
     const TPatternWindow bottomRight(fConnection, fScreen, w - 24, h - 20, 24, 20);
     struct TCase {
         const char* Name = nullptr;
-        TScreenRect Rect;
+        TDesktopRect Rect;
         int WindowLeft = 0;
         int WindowTop = 0;
     };
@@ -210,7 +210,7 @@ TEST_F(ScreenGrabber, ReusesTheBitmapAndAdaptsToNewSizes) {
 TEST_F(ScreenGrabber, LendsTheServerPixelsWithThePointerAndGrabsPartlyOffBlocksAsUsual) {
     const TPatternWindow window(fConnection, fScreen, 100, 100, 80, 60);
     const TPatternWindow corner(fConnection, fScreen, 0, 0, 24, 20);
-    const TScreenRect block{110, 105, 20, 16};
+    const TDesktopRect block{110, 105, 20, 16};
     TBitmap untouched;
     TLentPixels lent;
     ASSERT_TRUE(fGrabber->GrabLending(block, untouched, lent));
@@ -220,13 +220,13 @@ TEST_F(ScreenGrabber, LendsTheServerPixelsWithThePointerAndGrabsPartlyOffBlocksA
     ExpectPattern(FromLent(lent, 20, 16), block, 100, 100, 80, 60);
 
     MovePointer(123, 111);
-    TScreenPoint pointer{-1, -1};
+    TDesktopPoint pointer{-1, -1};
     ASSERT_TRUE(fGrabber->GrabLendingWithPointer({111, 106, 20, 16}, lent, pointer));
     EXPECT_EQ(pointer.X, 123);
     EXPECT_EQ(pointer.Y, 111);
     ExpectPattern(FromLent(lent, 20, 16), {111, 106, 20, 16}, 100, 100, 80, 60);
 
-    const TScreenRect partlyOff{-5, -3, 20, 10};
+    const TDesktopRect partlyOff{-5, -3, 20, 10};
     TBitmap bitmap;
     ASSERT_TRUE(fGrabber->GrabLending(partlyOff, bitmap, lent));
     EXPECT_EQ(lent.Pixels, nullptr);

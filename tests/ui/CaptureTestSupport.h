@@ -10,7 +10,7 @@
 namespace qv::test {
 
 /// The known desktop: blue x, green y, red x + y (each modulo 256).
-inline void PaintKnownDesktop(const platform::TScreenRect& rect, TBitmap& into) {
+inline void PaintKnownDesktop(const TDesktopRect& rect, TBitmap& into) {
     into = TBitmap(rect.Width, rect.Height, pf24bit);
     for (int y = 0; y < rect.Height; ++y) {
         std::uint8_t* pixel = into.ScanLine(y);
@@ -26,17 +26,17 @@ inline void PaintKnownDesktop(const platform::TScreenRect& rect, TBitmap& into) 
 
 class TKnownDesktopGrabber : public platform::TScreenGrabber {
 public:
-    explicit TKnownDesktopGrabber(std::vector<platform::TScreenRect>& grabs)
+    explicit TKnownDesktopGrabber(std::vector<TDesktopRect>& grabs)
         : fGrabs(grabs) {}
-    bool Grab(const platform::TScreenRect& rect, TBitmap& into) override {
+    bool Grab(const TDesktopRect& rect, TBitmap& into) override {
         fGrabs.push_back(rect);
         PaintKnownDesktop(rect, into);
         return true;
     }
-    platform::TScreenRect DesktopRect() override { return {0, 0, 1920, 1080}; }
+    TDesktopRect DesktopRect() override { return {0, 0, 1920, 1080}; }
 
 private:
-    std::vector<platform::TScreenRect>& fGrabs;
+    std::vector<TDesktopRect>& fGrabs;
 };
 
 } // namespace qv::test

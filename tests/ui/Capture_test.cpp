@@ -79,7 +79,7 @@ protected:
 
     test::TTempFolder Folder;
     test::TFakeServices Services;
-    std::vector<platform::TScreenRect> Grabs;
+    std::vector<TDesktopRect> Grabs;
 };
 
 TEST_F(CaptureTest, SniperOpensCentredWithTheDesignedSizeAndCapturesNothingBeforeAPhotograph) {

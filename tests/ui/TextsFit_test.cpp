@@ -214,7 +214,7 @@ TEST_F(TextsFitTest, EveryTextFitsItsControlInEveryWindow) {
     TPrivateKeyDialog key(QStringLiteral("0123456789abcdef"), &form);
     Check(key, "private key");
 
-    const auto grab = [](const platform::TScreenRect&, TBitmap&) { return false; };
+    const auto grab = [](const TDesktopRect&, TBitmap&) { return false; };
     TSniperSettings sniperSettings;
     sniperSettings.Screen = QSize(1920, 1080);
     TfrmTranslucent sniper(sniperSettings, Services, grab, nullptr, &form);

@@ -173,7 +173,7 @@ TEST(MagnifierCast, BottomUpFramesAreReadAndAnInvalidCursorForgetsThePointer) {
     TBitmap block;
     const bool seen = QTest::qWaitFor(
         [&] {
-            const std::optional<platform::TScreenPoint> pointer = grabber->Pointer();
+            const std::optional<TDesktopPoint> pointer = grabber->Pointer();
             return grabber->Grab({0, 0, 24, 16}, block) && SameBitmap(corner, block) && pointer &&
                    pointer->X == 301 && pointer->Y == 77;
         },

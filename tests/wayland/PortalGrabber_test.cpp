@@ -14,14 +14,13 @@ namespace qv::test {
 namespace {
 
 using platform::CreateScreenGrabber;
-using platform::TScreenRect;
 
 TEST(PortalGrabber, PhotographIsThePictureOnScreenAsGrimSeesIt) {
     TTempFolder folder;
     const TBitmap shown = ShownPicture();
     const auto grabber = CreateScreenGrabber();
     ASSERT_NE(grabber, nullptr);
-    const TScreenRect desktop = grabber->DesktopRect();
+    const TDesktopRect desktop = grabber->DesktopRect();
     EXPECT_EQ(desktop.Width, kOutputWidth);
     EXPECT_EQ(desktop.Height, kOutputHeight);
 

@@ -10,7 +10,7 @@ namespace qv {
 namespace {
 
 /// Squared distance from a point to a rectangle (0 inside); 64-bit so far points cannot overflow.
-std::int64_t DistanceSquared(const TWindowRect& rect, TDesktopPoint point) noexcept {
+std::int64_t DistanceSquared(const TDesktopRect& rect, TDesktopPoint point) noexcept {
     const std::int64_t dx =
         point.X < rect.Left ? rect.Left - point.X : std::max(0, point.X - (rect.Right() - 1));
     const std::int64_t dy =
@@ -18,7 +18,7 @@ std::int64_t DistanceSquared(const TWindowRect& rect, TDesktopPoint point) noexc
     return dx * dx + dy * dy;
 }
 
-std::int64_t OverlapArea(const TWindowRect& a, const TWindowRect& b) noexcept {
+std::int64_t OverlapArea(const TDesktopRect& a, const TDesktopRect& b) noexcept {
     const std::int64_t width = std::min(a.Right(), b.Right()) - std::max(a.Left, b.Left);
     const std::int64_t height = std::min(a.Bottom(), b.Bottom()) - std::max(a.Top, b.Top);
     return width > 0 && height > 0 ? width * height : 0;
@@ -46,7 +46,7 @@ int RoundScaled(double value) noexcept {
     return static_cast<int>(std::floor(value + 0.5));
 }
 
-TWindowRect TMonitor::Logical() const noexcept {
+TDesktopRect TMonitor::Logical() const noexcept {
     return {Device.Left, Device.Top, RoundScaled(Device.Width / Scale),
             RoundScaled(Device.Height / Scale)};
 }
@@ -56,16 +56,24 @@ TDesktopPoint TMonitor::ToDevice(TDesktopPoint logical) const noexcept {
             Device.Top + RoundScaled((logical.Y - Device.Top) * Scale)};
 }
 
-int TMonitor::ToDeviceExtent(int logical) const noexcept {
-    return RoundScaled(logical * Scale);
+int ToDeviceExtent(int logical, double scale) noexcept {
+    return RoundScaled(logical * scale);
 }
 
-int TMonitor::ToLogicalExtent(int device) const noexcept {
-    const int logical = RoundScaled(device / Scale);
+int ToLogicalExtent(int device, double scale) noexcept {
+    const int logical = RoundScaled(device / scale);
     return device > 0 ? std::max(logical, 1) : logical;
 }
 
-TDesktopLayout::TDesktopLayout(std::vector<TMonitor> monitors, TWindowRect fallback)
+int TMonitor::ToDeviceExtent(int logical) const noexcept {
+    return qv::ToDeviceExtent(logical, Scale);
+}
+
+int TMonitor::ToLogicalExtent(int device) const noexcept {
+    return qv::ToLogicalExtent(device, Scale);
+}
+
+TDesktopLayout::TDesktopLayout(std::vector<TMonitor> monitors, TDesktopRect fallback)
     : fMonitors(std::move(monitors)) {
     std::erase_if(fMonitors, [](const TMonitor& monitor) {
         return !(monitor.Scale > 0.0) || monitor.Device.Width <= 0 || monitor.Device.Height <= 0;
@@ -86,7 +94,7 @@ const TMonitor& TDesktopLayout::MonitorAtLogical(TDesktopPoint logical) const no
     return Nearest(fMonitors, logical, [](const TMonitor& monitor) { return monitor.Logical(); });
 }
 
-const TMonitor& TDesktopLayout::MonitorOfWindow(const TWindowRect& logical) const noexcept {
+const TMonitor& TDesktopLayout::MonitorOfWindow(const TDesktopRect& logical) const noexcept {
     const TDesktopPoint centre{logical.Left + logical.Width / 2, logical.Top + logical.Height / 2};
     for (const TMonitor& monitor : fMonitors) {
         if (DistanceSquared(monitor.Logical(), centre) == 0) {
@@ -109,8 +117,8 @@ TDesktopPoint TDesktopLayout::ToDevice(TDesktopPoint logical) const noexcept {
     return MonitorAtLogical(logical).ToDevice(logical);
 }
 
-TWindowRect TDesktopLayout::DeviceRectOf(const TWindowRect& window,
-                                         const TWindowRect& part) const noexcept {
+TDesktopRect TDesktopLayout::DeviceRectOf(const TDesktopRect& window,
+                                          const TDesktopRect& part) const noexcept {
     const TMonitor& monitor = MonitorOfWindow(window);
     const TDesktopPoint origin = monitor.ToDevice({window.Left, window.Top});
     const int left = origin.X + monitor.ToDeviceExtent(part.Left);

@@ -51,10 +51,10 @@ TMagnifierRect MagnifierSourceRect(int pointerX, int pointerY, TMagnifierHalfSiz
 
 TMagnifierRect MagnifierBounds(const TDesktopLayout& desktop, TDesktopPoint pointer) {
     if (desktop.Monitors().size() == 1) {
-        const TWindowRect& screen = desktop.Primary().Device;
+        const TDesktopRect& screen = desktop.Primary().Device;
         return {0, 0, screen.Width, screen.Height};
     }
-    const TWindowRect& monitor = desktop.MonitorAtDevice(pointer).Device;
+    const TDesktopRect& monitor = desktop.MonitorAtDevice(pointer).Device;
     return {monitor.Left, monitor.Top, monitor.Right(), monitor.Bottom()};
 }
 

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-void CutOut(const TBitmap& shot, const TWindowRect& rect, TBitmap& into) {
+void CutOut(const TBitmap& shot, const TDesktopRect& rect, TBitmap& into) {
     const int width = std::max(rect.Width, 0);
     const int height = std::max(rect.Height, 0);
     if (into.Width() != width || into.Height() != height || into.PixelFormat() != pf24bit) {

@@ -42,8 +42,8 @@ std::string ReadoutText(int value) {
     return std::to_string(value) + " ";
 }
 
-TWindowRect ArrowKeyRect(const TWindowRect& outer, TArrowKey key, bool ctrl, bool shift,
-                         const TSizeLimits& limits) noexcept {
+TDesktopRect ArrowKeyRect(const TDesktopRect& outer, TArrowKey key, bool ctrl, bool shift,
+                          const TSizeLimits& limits) noexcept {
     const int step = ctrl ? 5 : 1;
     const int dx = key == TArrowKey::Left ? -step : (key == TArrowKey::Right ? step : 0);
     const int dy = key == TArrowKey::Up ? -step : (key == TArrowKey::Down ? step : 0);
@@ -83,12 +83,12 @@ int ClampExtent(int extent, int minimum, int maximum) noexcept {
     return std::clamp(extent, minimum, std::max(minimum, maximum));
 }
 
-TWindowRect DragRect(const TWindowRect& start, unsigned edges, int dx, int dy,
-                     const TSizeLimits& limits) noexcept {
+TDesktopRect DragRect(const TDesktopRect& start, unsigned edges, int dx, int dy,
+                      const TSizeLimits& limits) noexcept {
     if (edges == EdgeNone) {
         return {start.Left + dx, start.Top + dy, start.Width, start.Height};
     }
-    TWindowRect rect = start;
+    TDesktopRect rect = start;
     if ((edges & EdgeRight) != 0) {
         rect.Width = ClampExtent(start.Width + dx, limits.MinWidth, limits.MaxWidth);
     } else if ((edges & EdgeLeft) != 0) {

@@ -3,22 +3,13 @@
 // apply the results.
 #pragma once
 
+#include "core/capture/DesktopGeometry.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qv {
-
-/// A window rectangle: top-left corner and size.
-struct TWindowRect {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    [[nodiscard]] int Right() const noexcept { return Left + Width; }
-    [[nodiscard]] int Bottom() const noexcept { return Top + Height; }
-    friend bool operator==(const TWindowRect&, const TWindowRect&) = default;
-};
 
 /// Outer size limits of the two sniper windows.
 struct TSizeLimits {
@@ -73,8 +64,8 @@ enum class TArrowKey {
 /// The outer rectangle after one arrow key. The step is 5 with Ctrl, else 1. Without Shift the
 /// window moves; with Shift the left or top edge moves and the right and bottom edges stay. A
 /// size below the minimum is held at the minimum with the right and bottom edges still in place.
-TWindowRect ArrowKeyRect(const TWindowRect& outer, TArrowKey key, bool ctrl, bool shift,
-                         const TSizeLimits& limits) noexcept;
+TDesktopRect ArrowKeyRect(const TDesktopRect& outer, TArrowKey key, bool ctrl, bool shift,
+                          const TSizeLimits& limits) noexcept;
 
 /// The edges a frame drag moves (bit flags).
 enum TFrameEdge : unsigned {
@@ -91,8 +82,8 @@ unsigned FrameEdgesAt(int x, int y, int width, int height, int frame) noexcept;
 
 /// The outer rectangle after dragging `edges` of `start` by (dx, dy); the opposite edges stay in
 /// place and the size stays within `limits`. EdgeNone moves the whole window.
-TWindowRect DragRect(const TWindowRect& start, unsigned edges, int dx, int dy,
-                     const TSizeLimits& limits) noexcept;
+TDesktopRect DragRect(const TDesktopRect& start, unsigned edges, int dx, int dy,
+                      const TSizeLimits& limits) noexcept;
 
 /// A size change by the user or the window manager, limited as the icon sniper and sniper
 /// limit theirs.

@@ -20,37 +20,37 @@ std::uint8_t Low8(std::int32_t amount) noexcept {
 
 // clang-format off
 constexpr std::array<TEffectEntry, kEffectCount> kEntries = {{
-    {"Sepia",          "sepia",       &S::sepia_depth,   false,
+    {"Sepia",          "sepia",       &S::sepia_depth,   false, true,
      [](const B& f, B& b, const S& s, const O& o) {
          Sepia(f, b, Low8(s.sepia_depth), o.Progress); }},
-    {"Purple Haze",    "purple-haze", &S::purple_depth,  false,
+    {"Purple Haze",    "purple-haze", &S::purple_depth,  false, true,
      [](const B& f, B& b, const S& s, const O& o) {
          PurpleHaze(f, b, Low8(s.purple_depth), o.Progress); }},
-    {"Flaxen",         "flaxen",      nullptr,           false,
+    {"Flaxen",         "flaxen",      nullptr,           false, true,
      [](const B& f, B& b, const S&, const O& o) { Flaxen(f, b, o.Progress); }},
-    {"Gray scale avg", "gray-avg",    nullptr,           false,
+    {"Gray scale avg", "gray-avg",    nullptr,           false, false,
      [](const B& f, B& b, const S&, const O& o) { GrayScaleAvg(f, b, o.Progress); }},
-    {"Gray scale adv", "gray-adv",    nullptr,           false,
+    {"Gray scale adv", "gray-adv",    nullptr,           false, false,
      [](const B& f, B& b, const S&, const O& o) { GrayScaleAdv(f, b, o.Progress); }},
-    {"Negative",       "negative",    nullptr,           false,
+    {"Negative",       "negative",    nullptr,           false, true,
      [](const B& f, B& b, const S&, const O& o) { Negative(f, b, o.Progress); }},
-    {"Posterize",      "posterize",   &S::posterize_amt, false,
+    {"Posterize",      "posterize",   &S::posterize_amt, false, true,
      [](const B& f, B& b, const S& s, const O& o) {
          Posterize(f, b, s.posterize_amt, o.Progress); }},
-    {"Solarize",       "solarize",    &S::solarize_amt,  false,
+    {"Solarize",       "solarize",    &S::solarize_amt,  false, true,
      [](const B& f, B& b, const S& s, const O& o) { Solarize(f, b, s.solarize_amt, o.Progress); }},
-    {"Relief",         "relief",      &S::relief_amt,    false,
+    {"Relief",         "relief",      &S::relief_amt,    false, true,
      [](const B& f, B& b, const S& s, const O& o) { Relief(f, b, s.relief_amt, o.Progress); }},
-    {"Emboss",         "emboss",      &S::emboss_amt,    false,
+    {"Emboss",         "emboss",      &S::emboss_amt,    false, true,
      [](const B& f, B& b, const S& s, const O& o) { Emboss(f, b, s.emboss_amt, o.Progress); }},
-    {"Threshold",      "threshold",   &S::threshold_amt, false,
+    {"Threshold",      "threshold",   &S::threshold_amt, false, false,
      [](const B& f, B& b, const S& s, const O& o) {
          Threshold(f, b, s.threshold_amt, SplitColor(s.light_color), SplitColor(s.dark_color),
                    o.Progress);
      }},
-    {"Gold",           "gold",        nullptr,           true,
+    {"Gold",           "gold",        nullptr,           true,  true,
      [](const B& f, B& b, const S&, const O& o) { Gold(f, b, o.Progress, o.StepDone); }},
-    {"FarmVille",      "farmville",   nullptr,           false,
+    {"FarmVille",      "farmville",   nullptr,           false, false,
      [](const B& f, B& b, const S&, const O& o) { PaletteMap(f, b, o.Progress); }},
 }};
 // clang-format on

@@ -33,6 +33,8 @@ struct TEffectEntry {
     std::int32_t TSettings::*Amount;
     /// The view shows each of the effect's steps as it is done (Gold's three), not only the end.
     bool ShowsEachStep;
+    /// Effect scripts take it, by its label lower-cased ("purple haze").
+    bool InScripts;
     /// The effect of `source` into `image` (which may be `source`) with the amounts of
     /// `settings`; reports each shown step.
     void (*Action)(const TBitmap& source, TBitmap& image, const TSettings& settings,

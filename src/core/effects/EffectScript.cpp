@@ -11,67 +11,20 @@ namespace qv {
 
 namespace {
 
-struct TNamedAction {
-    std::string_view Name;
-    TScriptAction Action;
-    bool NeedsValue;
-};
-
-constexpr TNamedAction kActions[] = {
-    // clang-format off
-    {"sepia",       TScriptAction::Sepia,      true},
-    {"purple haze", TScriptAction::PurpleHaze, true},
-    {"posterize",   TScriptAction::Posterize,  true},
-    {"solarize",    TScriptAction::Solarize,   true},
-    {"relief",      TScriptAction::Relief,     true},
-    {"emboss",      TScriptAction::Emboss,     true},
-    {"flaxen",      TScriptAction::Flaxen,     false},
-    {"negative",    TScriptAction::Negative,   false},
-    {"gold",        TScriptAction::Gold,       false},
-    // clang-format on
-};
-
-std::uint8_t Low8(std::int32_t value) noexcept {
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFFu);
-}
-
 void Apply(const TScriptLine& line, TBitmap& image, const TEffectObserver& observer,
            const TProgressFn& progress) {
-    const std::int32_t value = line.Value.value_or(0);
-    switch (line.Action) {
-    case TScriptAction::Sepia:
-        Sepia(image, Low8(value), progress);
-        break;
-    case TScriptAction::PurpleHaze:
-        PurpleHaze(image, Low8(value), progress);
-        break;
-    case TScriptAction::Flaxen:
-        Flaxen(image, progress);
-        break;
-    case TScriptAction::Negative:
-        Negative(image, progress);
-        break;
-    case TScriptAction::Posterize:
-        Posterize(image, value, progress);
-        break;
-    case TScriptAction::Solarize:
-        Solarize(image, value, progress);
-        break;
-    case TScriptAction::Relief:
-        Relief(image, value, progress);
-        break;
-    case TScriptAction::Emboss:
-        Emboss(image, value, progress);
-        break;
-    case TScriptAction::Gold:
-        Gold(image, progress, observer.StepDone);
-        return; // Gold has shown each of its steps
-    default:
-        return; // comments, stops and lines that do nothing leave the image alone
+    // Comments, stops and lines that do nothing leave the image alone.
+    if (line.Action != TScriptAction::Effect) {
+        return;
     }
-    if (observer.StepDone) {
-        observer.StepDone(image);
+    // The value stands in for the entry's setting, so the effect takes it as the effects box's
+    // amount (Sepia and Purple Haze its low 8 bits).
+    const TEffectEntry& entry = EffectEntries()[static_cast<std::size_t>(line.Effect)];
+    TSettings settings;
+    if (entry.Amount != nullptr) {
+        settings.*entry.Amount = line.Value.value_or(0);
     }
+    ApplyEffect(line.Effect, settings, image, image, {progress, observer.StepDone});
 }
 
 void RunLines(std::span<const std::string> lines, TBitmap& image,
@@ -96,6 +49,16 @@ void RunLines(std::span<const std::string> lines, TBitmap& image,
 }
 
 } // namespace
+
+std::vector<std::string> ScriptEffectNames() {
+    std::vector<std::string> names;
+    for (const TEffectEntry& entry : EffectEntries()) {
+        if (entry.InScripts) {
+            names.push_back(ScriptNameKey(entry.Label));
+        }
+    }
+    return names;
+}
 
 std::string ScriptNameKey(std::string_view name) {
     std::string key;
@@ -131,10 +94,13 @@ TScriptLine ParseScriptLine(std::string_view line) {
         result.Value = StrToInt(Trim(line.substr(comma + 1)));
     }
     const std::string key = ScriptNameKey(name);
-    for (const TNamedAction& entry : kActions) {
-        if (entry.Name == key) {
-            if (!entry.NeedsValue || result.Value) {
-                result.Action = entry.Action;
+    const auto entries = EffectEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].InScripts && ScriptNameKey(entries[i].Label) == key) {
+            // A name whose effect takes an amount needs a value.
+            if (entries[i].Amount == nullptr || result.Value) {
+                result.Action = TScriptAction::Effect;
+                result.Effect = static_cast<int>(i);
             }
             break;
         }

@@ -30,30 +30,22 @@ inline constexpr std::string_view kScriptSeparator = "- - - - - - - - - - - - - 
 inline constexpr std::string_view kScriptCancelledLine =
     "- - - - run cancelled, the image is as before - - - -";
 
-/// The nine script names, in the order the script editor lists them.
-inline constexpr std::array<std::string_view, 9> kScriptEffectNames = {
-    "sepia",    "purple haze", "flaxen", "negative", "posterize",
-    "solarize", "relief",      "emboss", "gold"};
+/// The script names of the effect list's entries that scripts take (their labels lower-cased:
+/// "sepia", "purple haze", ...), in list order, as the script editor lists them.
+std::vector<std::string> ScriptEffectNames();
 
 /// What a script line asks for.
 enum class TScriptAction {
     Comment,
     Stop,
     Nothing, ///< an unknown name, or a name that needs a value written without one
-    Sepia,
-    PurpleHaze,
-    Flaxen,
-    Negative,
-    Posterize,
-    Solarize,
-    Relief,
-    Emboss,
-    Gold,
+    Effect,  ///< the effect list's entry `TScriptLine::Effect`
 };
 
 struct TScriptLine {
     TScriptAction Action = TScriptAction::Nothing;
     std::optional<std::int32_t> Value; ///< present when the line has a comma
+    int Effect = -1;                   ///< the entry's index with TScriptAction::Effect
 };
 
 /// Classifies one line. Throws EConvertError "'<value>' is not a valid integer value" (the

@@ -76,7 +76,7 @@ public:
     }
 
     /// The window's own rectangle (inside its border) in root coordinates.
-    [[nodiscard]] std::optional<TScreenRect> RootRect(xcb_window_t window) const {
+    [[nodiscard]] std::optional<TDesktopRect> RootRect(xcb_window_t window) const {
         TReply geometry(
             xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr));
         TReply origin(xcb_translate_coordinates_reply(
@@ -84,7 +84,7 @@ public:
         if (!geometry || !origin) {
             return std::nullopt;
         }
-        return TScreenRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+        return TDesktopRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
     }
 
     /// The child of the root that holds `window` (its frame under a reparenting manager).
@@ -127,8 +127,8 @@ xcb_window_t ActiveWindow(const TXcbDisplay& display) {
 
 /// The window with its frame: the manager's frame extents around it, or without them the
 /// top-level window that holds it.
-std::optional<TScreenRect> FramedRect(const TXcbDisplay& display, xcb_window_t window) {
-    const std::optional<TScreenRect> client = display.RootRect(window);
+std::optional<TDesktopRect> FramedRect(const TXcbDisplay& display, xcb_window_t window) {
+    const std::optional<TDesktopRect> client = display.RootRect(window);
     if (!client) {
         return std::nullopt;
     }
@@ -136,10 +136,10 @@ std::optional<TScreenRect> FramedRect(const TXcbDisplay& display, xcb_window_t w
         display.Cardinals(window, display.Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
     if (extents) {
         const auto [left, right, top, bottom] = *extents;
-        return TScreenRect{client->Left - static_cast<int>(left),
-                           client->Top - static_cast<int>(top),
-                           client->Width + static_cast<int>(left + right),
-                           client->Height + static_cast<int>(top + bottom)};
+        return TDesktopRect{client->Left - static_cast<int>(left),
+                            client->Top - static_cast<int>(top),
+                            client->Width + static_cast<int>(left + right),
+                            client->Height + static_cast<int>(top + bottom)};
     }
     const xcb_window_t topLevel = display.TopLevelOf(window);
     return topLevel == XCB_NONE ? client : display.RootRect(topLevel);
@@ -204,7 +204,7 @@ TBitmap CaptureWindow(int mode) {
     if (grabber == nullptr) {
         return {};
     }
-    std::optional<TScreenRect> rect;
+    std::optional<TDesktopRect> rect;
     if (mode == 0) {
         rect = grabber->DesktopRect();
     } else {

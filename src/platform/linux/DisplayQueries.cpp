@@ -59,9 +59,9 @@ bool HasMonitors(xcb_connection_t* connection) {
 
 } // namespace
 
-std::vector<TMonitorRect> DeviceMonitors() {
+std::vector<TMonitor> DeviceMonitors() {
     const TDisplay& display = Display();
-    std::vector<TMonitorRect> monitors;
+    std::vector<TMonitor> monitors;
     if (display.Connection == nullptr || !HasMonitors(display.Connection)) {
         return monitors;
     }
@@ -73,13 +73,14 @@ std::vector<TMonitorRect> DeviceMonitors() {
     }
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it)) {
-        monitors.push_back(
-            {{it.data->x, it.data->y, it.data->width, it.data->height}, it.data->primary != 0});
+        monitors.push_back({{it.data->x, it.data->y, it.data->width, it.data->height},
+                            1.0,
+                            it.data->primary != 0});
     }
     return monitors;
 }
 
-std::optional<TScreenRect> DevicePointer() {
+std::optional<TDesktopPoint> DevicePointer() {
     const TDisplay& display = Display();
     if (display.Connection == nullptr) {
         return std::nullopt;
@@ -89,7 +90,7 @@ std::optional<TScreenRect> DevicePointer() {
     if (reply == nullptr || reply->same_screen == 0) {
         return std::nullopt;
     }
-    return TScreenRect{reply->root_x, reply->root_y, 1, 1};
+    return TDesktopPoint{reply->root_x, reply->root_y};
 }
 
 bool CompositorDraws() {

@@ -152,7 +152,7 @@ struct TPipeWireStream::TState {
     int Width = 0;
     int Height = 0;
     bool Swapped = false; // RGB order instead of BGR
-    std::optional<TScreenPoint> Pointer;
+    std::optional<TDesktopPoint> Pointer;
     std::string Problem;
 
     static void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) noexcept;
@@ -209,7 +209,7 @@ void TPipeWireStream::TState::TakeCursor(spa_buffer& buffer) {
     if (id == 0) {
         Pointer.reset();
     } else {
-        Pointer = TScreenPoint{x, y};
+        Pointer = TDesktopPoint{x, y};
     }
 }
 
@@ -361,8 +361,8 @@ TPipeWireStream::~TPipeWireStream() {
     }
 }
 
-bool TPipeWireStream::CopyNewest(const TScreenRect& rect, TBitmap& into,
-                                 std::optional<TScreenPoint>& pointer) {
+bool TPipeWireStream::CopyNewest(const TDesktopRect& rect, TBitmap& into,
+                                 std::optional<TDesktopPoint>& pointer) {
     TState& s = *fState;
     if (s.Loop == nullptr) {
         return false;
@@ -400,13 +400,13 @@ bool TPipeWireStream::CopyNewest(const TScreenRect& rect, TBitmap& into,
     return ready;
 }
 
-TScreenRect TPipeWireStream::FrameSize() const {
+TDesktopRect TPipeWireStream::FrameSize() const {
     TState& s = *fState;
     if (s.Loop == nullptr) {
         return {};
     }
     pw_thread_loop_lock(s.Loop);
-    const TScreenRect size{0, 0, s.Width, s.Height};
+    const TDesktopRect size{0, 0, s.Width, s.Height};
     pw_thread_loop_unlock(s.Loop);
     return size;
 }

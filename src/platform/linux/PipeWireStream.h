@@ -25,10 +25,10 @@ public:
     /// Copies `rect` (frame coordinates) of the newest frame into `into`, a 24-bit bitmap of the
     /// rectangle's size, black outside the frame; `pointer` gets the pointer's position in the
     /// frame when the metadata gave one. False while no frame has arrived.
-    bool CopyNewest(const TScreenRect& rect, TBitmap& into, std::optional<TScreenPoint>& pointer);
+    bool CopyNewest(const TDesktopRect& rect, TBitmap& into, std::optional<TDesktopPoint>& pointer);
 
     /// The frame's size once known (0 x 0 before).
-    [[nodiscard]] TScreenRect FrameSize() const;
+    [[nodiscard]] TDesktopRect FrameSize() const;
 
     /// Why the stream stopped ("" while it runs).
     [[nodiscard]] std::string Problem() const;

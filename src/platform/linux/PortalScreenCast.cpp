@@ -68,7 +68,7 @@ int ReadStreams(sd_bus_message* message, TScreenCast& cast, bool& found) {
     }
     while (r >= 0 && (r = sd_bus_message_enter_container(message, 'r', "ua{sv}")) > 0) {
         std::uint32_t node = 0;
-        TScreenRect area;
+        TDesktopRect area;
         r = sd_bus_message_read(message, "u", &node);
         if (r >= 0) {
             r = ReadDictionary(message, [&area](const std::string& key, sd_bus_message* value) {

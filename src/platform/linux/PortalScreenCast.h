@@ -16,7 +16,7 @@ struct TScreenCast {
     int PipeWireFd = -1;
     std::uint32_t Node = 0;
     /// Where the monitor lies on the desktop, in the compositor's coordinates.
-    TScreenRect Area;
+    TDesktopRect Area;
     /// The cast carries the pointer's position as metadata (not drawn into the frames).
     bool CursorMetadata = false;
     /// The portal's token for starting the same cast again without asking ("" when none).

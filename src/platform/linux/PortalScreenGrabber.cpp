@@ -11,7 +11,7 @@ namespace {
 
 class TPortalScreenGrabber final : public TScreenGrabber {
 public:
-    bool Grab(const TScreenRect& rect, TBitmap& into) override {
+    bool Grab(const TDesktopRect& rect, TBitmap& into) override {
         std::optional<TBitmap> shot = TakePortalScreenshot(fPortal, fProblem);
         if (!shot) {
             return false;
@@ -21,7 +21,7 @@ public:
         return true;
     }
 
-    TScreenRect DesktopRect() override {
+    TDesktopRect DesktopRect() override {
         if (fDesktop.Width == 0) {
             if (std::optional<TBitmap> shot = TakePortalScreenshot(fPortal, fProblem)) {
                 fDesktop = {0, 0, shot->Width(), shot->Height()};
@@ -34,7 +34,7 @@ public:
 
 private:
     TDesktopPortal fPortal;
-    TScreenRect fDesktop;
+    TDesktopRect fDesktop;
     std::string fProblem;
 };
 

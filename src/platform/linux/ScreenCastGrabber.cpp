@@ -69,13 +69,13 @@ public:
     TScreenCastGrabber(const TScreenCastGrabber&) = delete;
     TScreenCastGrabber& operator=(const TScreenCastGrabber&) = delete;
 
-    bool Grab(const TScreenRect& rect, TBitmap& into) override {
+    bool Grab(const TDesktopRect& rect, TBitmap& into) override {
         if (!Started()) {
             return false;
         }
-        const TScreenRect local{rect.Left - fArea.Left, rect.Top - fArea.Top, rect.Width,
-                                rect.Height};
-        std::optional<TScreenPoint> pointer;
+        const TDesktopRect local{rect.Left - fArea.Left, rect.Top - fArea.Top, rect.Width,
+                                 rect.Height};
+        std::optional<TDesktopPoint> pointer;
         if (!fStream->CopyNewest(local, into, pointer)) {
             fProblem = fStream->Problem();
             if (fProblem.empty()) {
@@ -89,14 +89,14 @@ public:
         fProblem.clear();
         fPointer.reset();
         if (pointer) {
-            fPointer = TScreenPoint{pointer->X + fArea.Left, pointer->Y + fArea.Top};
+            fPointer = TDesktopPoint{pointer->X + fArea.Left, pointer->Y + fArea.Top};
         }
         return true;
     }
 
-    TScreenRect DesktopRect() override {
+    TDesktopRect DesktopRect() override {
         if (Started()) {
-            const TScreenRect frame = fStream->FrameSize();
+            const TDesktopRect frame = fStream->FrameSize();
             if (frame.Width > 0) {
                 return {fArea.Left, fArea.Top, frame.Width, frame.Height};
             }
@@ -105,7 +105,7 @@ public:
     }
 
     [[nodiscard]] std::string Problem() const override { return fProblem; }
-    [[nodiscard]] std::optional<TScreenPoint> Pointer() const override { return fPointer; }
+    [[nodiscard]] std::optional<TDesktopPoint> Pointer() const override { return fPointer; }
 
 private:
     static constexpr const char* kWaiting =
@@ -148,9 +148,9 @@ private:
     std::shared_ptr<TCastStart> fStart;
     std::unique_ptr<TPipeWireStream> fStream;
     std::chrono::steady_clock::time_point fStreamStarted;
-    TScreenRect fArea;
+    TDesktopRect fArea;
     std::string fProblem = kWaiting;
-    std::optional<TScreenPoint> fPointer;
+    std::optional<TDesktopPoint> fPointer;
 };
 
 } // namespace

@@ -130,7 +130,7 @@ public:
     TXcbScreenGrabber(const TXcbScreenGrabber&) = delete;
     TXcbScreenGrabber& operator=(const TXcbScreenGrabber&) = delete;
 
-    bool Grab(const TScreenRect& rect, TBitmap& into) override {
+    bool Grab(const TDesktopRect& rect, TBitmap& into) override {
         const int width = std::max(rect.Width, 0);
         const int height = std::max(rect.Height, 0);
         Prepare(into, width, height);
@@ -148,7 +148,7 @@ public:
         return GrabClipped(rect, into);
     }
 
-    bool GrabLending(const TScreenRect& rect, TBitmap& into, TLentPixels& lent) override {
+    bool GrabLending(const TDesktopRect& rect, TBitmap& into, TLentPixels& lent) override {
         lent = {};
         if (Lendable(rect) &&
             ShmGetImage(static_cast<std::int16_t>(rect.Left), static_cast<std::int16_t>(rect.Top),
@@ -160,8 +160,8 @@ public:
         return Grab(rect, into);
     }
 
-    bool GrabLendingWithPointer(const TScreenRect& rect, TLentPixels& lent,
-                                TScreenPoint& pointer) override {
+    bool GrabLendingWithPointer(const TDesktopRect& rect, TLentPixels& lent,
+                                TDesktopPoint& pointer) override {
         lent = {};
         if (!Lendable(rect) ||
             !EnsureSegment(fLayout.Stride(rect.Width) * static_cast<std::size_t>(rect.Height))) {
@@ -186,7 +186,7 @@ public:
         return ok;
     }
 
-    TScreenRect DesktopRect() override {
+    TDesktopRect DesktopRect() override {
         RefreshSize();
         return {0, 0, fWidth, fHeight};
     }
@@ -194,7 +194,7 @@ public:
 private:
     /// Whether the server's pixels of `rect` can be lent as they are: 32-bit blue, green, red,
     /// through shared memory, the whole rectangle on the desktop.
-    [[nodiscard]] bool Lendable(const TScreenRect& rect) const {
+    [[nodiscard]] bool Lendable(const TDesktopRect& rect) const {
         return fShmAvailable && fLayout.IsBgrx() && rect.Left >= 0 && rect.Top >= 0 &&
                rect.Width > 0 && rect.Height > 0 && rect.Width <= fWidth - rect.Left &&
                rect.Height <= fHeight - rect.Top;
@@ -245,7 +245,7 @@ private:
         }
     }
 
-    bool GrabClipped(const TScreenRect& rect, TBitmap& into) {
+    bool GrabClipped(const TDesktopRect& rect, TBitmap& into) {
         // 64-bit edges: a rectangle far off the desktop must not overflow.
         const std::int64_t left = std::max<std::int64_t>(rect.Left, 0);
         const std::int64_t top = std::max<std::int64_t>(rect.Top, 0);

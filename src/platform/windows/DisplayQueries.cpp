@@ -14,8 +14,9 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     info.cbSize = sizeof(info);
     if (GetMonitorInfoW(monitor, &info) != 0) {
         const RECT& r = info.rcMonitor;
-        reinterpret_cast<std::vector<TMonitorRect>*>(data)->push_back(
+        reinterpret_cast<std::vector<TMonitor>*>(data)->push_back(
             {{r.left, r.top, r.right - r.left, r.bottom - r.top},
+             1.0,
              (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     }
     return TRUE;
@@ -23,18 +24,18 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 
 } // namespace
 
-std::vector<TMonitorRect> DeviceMonitors() {
-    std::vector<TMonitorRect> monitors;
+std::vector<TMonitor> DeviceMonitors() {
+    std::vector<TMonitor> monitors;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
     return monitors;
 }
 
-std::optional<TScreenRect> DevicePointer() {
+std::optional<TDesktopPoint> DevicePointer() {
     POINT point{};
     if (GetPhysicalCursorPos(&point) == 0) {
         return std::nullopt;
     }
-    return TScreenRect{point.x, point.y, 1, 1};
+    return TDesktopPoint{point.x, point.y};
 }
 
 bool WindowOpacityShows() {

@@ -11,7 +11,7 @@ namespace {
 
 class TGdiScreenGrabber final : public TScreenGrabber {
 public:
-    bool Grab(const TScreenRect& rect, TBitmap& into) override {
+    bool Grab(const TDesktopRect& rect, TBitmap& into) override {
         const win::TWindowDC screen(nullptr, GetDC(nullptr));
         if (screen.Get() == nullptr) {
             return false;
@@ -19,7 +19,7 @@ public:
         return fTarget.Copy(screen.Get(), rect.Left, rect.Top, rect.Width, rect.Height, into);
     }
 
-    TScreenRect DesktopRect() override {
+    TDesktopRect DesktopRect() override {
         return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                 GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
     }

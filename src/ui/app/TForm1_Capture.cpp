@@ -42,7 +42,7 @@ QSize DeviceSize(QScreen* screen) {
         return {};
     }
     const TDesktopLayout desktop = CurrentDesktop();
-    const TWindowRect device = MonitorOf(desktop, *screen).Device;
+    const TDesktopRect device = MonitorOf(desktop, *screen).Device;
     return {device.Width, device.Height};
 }
 
@@ -55,7 +55,7 @@ TGrabFunction GrabFunction(TForm1& form) {
         grabber = form.CaptureHooks.MakeGrabber();
     }
     auto told = std::make_shared<bool>(false);
-    return [grabber, told, &form](const platform::TScreenRect& rect, TBitmap& into) {
+    return [grabber, told, &form](const TDesktopRect& rect, TBitmap& into) {
         if (grabber == nullptr) {
             return false;
         }

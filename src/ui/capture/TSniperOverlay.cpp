@@ -71,7 +71,7 @@ TSniperOverlay::TSniperOverlay(QScreen* home, const std::function<void()>& close
     }
     if (fHome == nullptr && !fPlaces.empty()) {
         fHome = fPlaces.front().Surface;
-        fHomeLogical = ToWindowRect(fHome->geometry());
+        fHomeLogical = ToDesktopRect(fHome->geometry());
     }
     fDeviceBounds = {left, top, right - left, bottom - top};
     if (fHome != nullptr) {

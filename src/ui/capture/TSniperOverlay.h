@@ -48,9 +48,9 @@ public:
     [[nodiscard]] QWidget* Home() const { return fHome; }
     /// The home monitor's logical rectangle on the desktop: the frame's coordinates are
     /// relative to its top-left corner.
-    [[nodiscard]] TWindowRect HomeLogical() const { return fHomeLogical; }
+    [[nodiscard]] TDesktopRect HomeLogical() const { return fHomeLogical; }
     /// The device rectangle holding every monitor: what one screenshot takes.
-    [[nodiscard]] TWindowRect DeviceBounds() const { return fDeviceBounds; }
+    [[nodiscard]] TDesktopRect DeviceBounds() const { return fDeviceBounds; }
 
     /// Shows every monitor its part of `shot`, a screenshot of DeviceBounds().
     void SetBackdrop(const TBitmap& shot);
@@ -62,13 +62,13 @@ public:
 private:
     struct TPlace {
         QPointer<TOverlaySurface> Surface;
-        TWindowRect Device;
+        TDesktopRect Device;
         double Scale = 1.0;
     };
     std::vector<TPlace> fPlaces;
     TOverlaySurface* fHome = nullptr;
-    TWindowRect fHomeLogical;
-    TWindowRect fDeviceBounds;
+    TDesktopRect fHomeLogical;
+    TDesktopRect fDeviceBounds;
 };
 
 } // namespace qv

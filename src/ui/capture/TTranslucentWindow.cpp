@@ -96,19 +96,35 @@ void TTranslucentWindow::SetHomeScreen(QScreen* screen) {
 }
 
 void TTranslucentWindow::SetPictureSize(int width, int height) {
-    const TMonitor home{{0, 0, 1, 1}, fHomeScale, true};
-    const QSize logical(home.ToLogicalExtent(width), home.ToLogicalExtent(height));
+    fAskedPicture = QSize(width, height);
+    SizeForPicture(fAskedPicture, fHomeScale);
+}
+
+void TTranslucentWindow::SizeForPicture(QSize picture, double scale) {
+    const QSize logical(ToLogicalExtent(picture.width(), scale),
+                        ToLogicalExtent(picture.height(), scale));
     SetClientSize(logical.width(), logical.height());
     // A size the limits changed is no longer the one asked for.
-    const bool kept = ClientSize() == logical && width > 0 && height > 0;
-    fPictureSize = kept ? QSize(width, height) : QSize();
+    const bool kept = ClientSize() == logical && !picture.isEmpty();
+    fPictureSize = kept ? picture : QSize();
     fPictureLogical = ClientSize();
-    fPictureScale = fHomeScale;
+    fPictureScale = scale;
+}
+
+void TTranslucentWindow::RefitPictureToMonitor() {
+    // A size the user gave the window is theirs; only the size asked for follows the scale.
+    if (!fKeepPictureSize || fAskedPicture.isEmpty() || ClientSize() != fPictureLogical) {
+        return;
+    }
+    const double scale = CurrentDesktop().MonitorOfWindow(DesktopOuterRect()).Scale;
+    if (scale != fPictureScale) {
+        SizeForPicture(fAskedPicture, scale);
+    }
 }
 
 QRect TTranslucentWindow::DeviceClientRect() const {
     const TDesktopLayout desktop = CurrentDesktop();
-    const TWindowRect window = DesktopOuterRect();
+    const TDesktopRect window = DesktopOuterRect();
     const QSize client = ClientSize();
     QRect device = ToQRect(
         desktop.DeviceRectOf(window, {FrameLeft, FrameTop, client.width(), client.height()}));
@@ -121,9 +137,9 @@ QRect TTranslucentWindow::DeviceClientRect() const {
     return device;
 }
 
-TWindowRect TTranslucentWindow::DesktopOuterRect() const {
+TDesktopRect TTranslucentWindow::DesktopOuterRect() const {
     if (fOverlay) {
-        const TWindowRect home = fOverlay->HomeLogical();
+        const TDesktopRect home = fOverlay->HomeLogical();
         return {home.Left + x(), home.Top + y(), width(), height()};
     }
     return {x(), y(), width(), height()};
@@ -179,7 +195,7 @@ TModalResult TTranslucentWindow::ShowModalInOverlay() {
     fOverlay->SetBackdrop(shot);
     QWidget* focus = focusWidget();
     setParent(fOverlay->Home(), Qt::Widget);
-    const TWindowRect area = fOverlay->HomeLogical();
+    const TDesktopRect area = fOverlay->HomeLogical();
     move((area.Width - width()) / 2, (area.Height - height()) / 2);
     AfterPlacing();
     fOwnGeometry = geometry();
@@ -196,7 +212,7 @@ TModalResult TTranslucentWindow::ShowModalInOverlay() {
 }
 
 bool TTranslucentWindow::GrabDesktop(TBitmap& shot) const {
-    const TWindowRect bounds = fOverlay->DeviceBounds();
+    const TDesktopRect bounds = fOverlay->DeviceBounds();
     return fGrab && fGrab({bounds.Left, bounds.Top, bounds.Width, bounds.Height}, shot);
 }
 
@@ -238,18 +254,18 @@ void TTranslucentWindow::LayoutClient() {
 
 QRect TTranslucentWindow::ClientRectOnScreen() const {
     if (fOverlay) {
-        const TWindowRect outer = DesktopOuterRect();
+        const TDesktopRect outer = DesktopOuterRect();
         return {outer.Left + FrameLeft, outer.Top + FrameTop, ClientSize().width(),
                 ClientSize().height()};
     }
     return {mapToGlobal(QPoint(FrameLeft, FrameTop)), ClientSize()};
 }
 
-TWindowRect TTranslucentWindow::OuterRect() const {
+TDesktopRect TTranslucentWindow::OuterRect() const {
     return {x(), y(), width(), height()};
 }
 
-void TTranslucentWindow::ApplyOuterRect(const TWindowRect& rect) {
+void TTranslucentWindow::ApplyOuterRect(const TDesktopRect& rect) {
     const int width = ClampExtent(rect.Width, fLimits.MinWidth, fLimits.MaxWidth);
     const int height = ClampExtent(rect.Height, fLimits.MinHeight, fLimits.MaxHeight);
     fOwnGeometry = QRect(rect.Left, rect.Top, width, height);
@@ -307,7 +323,7 @@ bool TTranslucentWindow::Photograph(const QRect& device) {
         return false;
     }
     fOverlay->SetBackdrop(shot);
-    const TWindowRect bounds = fOverlay->DeviceBounds();
+    const TDesktopRect bounds = fOverlay->DeviceBounds();
     CutOut(shot,
            {device.x() - bounds.Left, device.y() - bounds.Top, device.width(), device.height()},
            BackBitmap);
@@ -381,6 +397,7 @@ void TTranslucentWindow::WMEXITSIZEMOVE() {
     fMoving = false;
     fExternalSettle->stop();
     BecomeSolid();
+    RefitPictureToMonitor();
     DrawBackground();
     imgRect->show();
     AfterPhotograph();

@@ -41,7 +41,7 @@ class TSniperOverlay;
 
 /// Photographs a desktop rectangle (device pixels) into a bitmap; false when the screen cannot
 /// be read.
-using TGrabFunction = std::function<bool(const platform::TScreenRect&, TBitmap&)>;
+using TGrabFunction = std::function<bool(const TDesktopRect&, TBitmap&)>;
 
 /// Receives the picture that a sniper captures (the main window's InstallNewImage).
 using TCaptureFunction = std::function<void(const TBitmap&)>;
@@ -76,6 +76,10 @@ public:
     /// closest logical size on the home screen, with the exact picture size kept for as long as
     /// the window keeps that logical size and scale.
     void SetPictureSize(int width, int height);
+    /// Keeps the picture size of SetPictureSize on whichever monitor the window comes to rest:
+    /// arriving on a monitor of another scale, the client area is sized anew for it (until the
+    /// user sizes the window).
+    void KeepPictureSizeOnEveryMonitor() noexcept { fKeepPictureSize = true; }
     /// The device rectangle beneath the client area: what a photograph takes.
     [[nodiscard]] QRect DeviceClientRect() const;
 
@@ -99,7 +103,7 @@ public:
     /// The client area's rectangle in global (logical) coordinates.
     [[nodiscard]] QRect ClientRectOnScreen() const;
     /// The outer rectangle in global (logical) coordinates, in an overlay too.
-    [[nodiscard]] TWindowRect DesktopOuterRect() const;
+    [[nodiscard]] TDesktopRect DesktopOuterRect() const;
 
     /// Re-photographs the screen under the client area: hides the window, waits 80 ms so the
     /// windows beneath repaint, grabs, tints when stained glass is on, shows the picture.
@@ -129,8 +133,8 @@ protected:
     /// Hands the photograph to the capture function when there is one; false when there is none.
     bool Capture(const TCaptureFunction& capture) const;
     /// Applies a new outer rectangle (a keyboard move or size), within the limits.
-    void ApplyOuterRect(const TWindowRect& rect);
-    [[nodiscard]] TWindowRect OuterRect() const;
+    void ApplyOuterRect(const TDesktopRect& rect);
+    [[nodiscard]] TDesktopRect OuterRect() const;
     /// Called after every photograph taken at the end of a move.
     virtual void AfterPhotograph() {}
     /// Called once the window has its place on its home screen, before it shows.
@@ -179,6 +183,8 @@ private:
     void WaitUntilOffScreen(const QWidget& hidden);
     bool GrabDesktop(TBitmap& shot) const;
     void ExternalMoveSettled();
+    void SizeForPicture(QSize picture, double scale);
+    void RefitPictureToMonitor();
 
     IUiServices& fServices;
     TGrabFunction fGrab;
@@ -194,15 +200,18 @@ private:
     bool fDragging = false;
     unsigned fDragEdges = EdgeNone;
     QPoint fDragStart;
-    TWindowRect fDragRect;
+    TDesktopRect fDragRect;
     QRect fOwnGeometry;
     QElapsedTimer fShownFor;
     QPointer<QScreen> fHome;
     double fHomeScale = 1.0;
-    // The picture size asked for, valid while the client keeps fPictureLogical at fPictureScale.
+    // The picture size asked for, and the same when the limits kept it: valid while the client
+    // keeps fPictureLogical at fPictureScale.
+    QSize fAskedPicture;
     QSize fPictureSize;
     QSize fPictureLogical;
     double fPictureScale = 0.0;
+    bool fKeepPictureSize = false;
     bool fShaped = false;
     bool fUseOverlay = false;
     std::unique_ptr<TSniperOverlay> fOverlay;

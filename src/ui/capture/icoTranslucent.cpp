@@ -15,6 +15,8 @@ TicoFrmTranslucent::TicoFrmTranslucent(const TGlassSettings& glass, IUiServices&
     setObjectName(QStringLiteral("icoFrmTranslucent"));
     // No focusable control: the window takes the typed keys itself.
     setFocusPolicy(Qt::StrongFocus);
+    // An icon is N x N pixels wherever it is taken.
+    KeepPictureSizeOnEveryMonitor();
 }
 
 void TicoFrmTranslucent::keyPressEvent(QKeyEvent* event) {

@@ -8,14 +8,17 @@
 
 namespace qv {
 
+platform::TToolkitDisplay ToolkitDisplay() {
+    return platform::ToolkitDisplay(QGuiApplication::platformName().toStdString());
+}
+
 bool DisplayServerAnswers() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+    return ToolkitDisplay().ServerAnswers;
 }
 
 TDesktopLayout CurrentDesktop() {
-    const std::vector<platform::TMonitorRect> devices =
-        DisplayServerAnswers() ? platform::DeviceMonitors() : std::vector<platform::TMonitorRect>{};
+    const std::vector<TMonitor> devices =
+        DisplayServerAnswers() ? platform::DeviceMonitors() : std::vector<TMonitor>{};
     std::vector<TMonitor> monitors;
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -23,12 +26,12 @@ TDesktopLayout CurrentDesktop() {
         const double scale = screen->devicePixelRatio();
         // Screens keep their device origin in logical coordinates, so the origin finds the
         // display server's monitor.
-        TWindowRect device{logical.x(), logical.y(), RoundScaled(logical.width() * scale),
-                           RoundScaled(logical.height() * scale)};
-        for (const platform::TMonitorRect& monitor : devices) {
-            if (monitor.Rect.Left == logical.x() && monitor.Rect.Top == logical.y()) {
-                device.Width = monitor.Rect.Width;
-                device.Height = monitor.Rect.Height;
+        TDesktopRect device{logical.x(), logical.y(), ToDeviceExtent(logical.width(), scale),
+                            ToDeviceExtent(logical.height(), scale)};
+        for (const TMonitor& monitor : devices) {
+            if (monitor.Device.Left == logical.x() && monitor.Device.Top == logical.y()) {
+                device.Width = monitor.Device.Width;
+                device.Height = monitor.Device.Height;
             }
         }
         monitors.push_back({device, scale, screen == primary});
@@ -38,13 +41,13 @@ TDesktopLayout CurrentDesktop() {
 
 const TMonitor& MonitorOf(const TDesktopLayout& desktop, const QScreen& screen) {
     const QRect logical = screen.geometry();
-    return desktop.MonitorOfWindow(ToWindowRect(logical));
+    return desktop.MonitorOfWindow(ToDesktopRect(logical));
 }
 
 TDesktopPoint DevicePointerPosition(const TDesktopLayout& desktop) {
     if (DisplayServerAnswers()) {
         if (const auto pointer = platform::DevicePointer()) {
-            return {pointer->Left, pointer->Top};
+            return *pointer;
         }
     }
     const QPoint logical = QCursor::pos();

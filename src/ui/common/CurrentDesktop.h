@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/capture/DesktopLayout.h"
+#include "platform/ToolkitDisplay.h"
 
 #include <QRect>
 
@@ -17,6 +18,9 @@ TDesktopLayout CurrentDesktop();
 /// The monitor of the desktop that is the toolkit's `screen`.
 const TMonitor& MonitorOf(const TDesktopLayout& desktop, const QScreen& screen);
 
+/// What the platform layer can do for the toolkit's windows on the display platform it runs on.
+platform::TToolkitDisplay ToolkitDisplay();
+
 /// Whether the display server behind the toolkit is one the platform layer asks (X11, Windows);
 /// not when the toolkit draws off-screen.
 bool DisplayServerAnswers();
@@ -26,10 +30,10 @@ bool DisplayServerAnswers();
 TDesktopPoint DevicePointerPosition(const TDesktopLayout& desktop);
 
 /// A logical rectangle of the core as a QRect and back.
-inline QRect ToQRect(const TWindowRect& rect) {
+inline QRect ToQRect(const TDesktopRect& rect) {
     return {rect.Left, rect.Top, rect.Width, rect.Height};
 }
-inline TWindowRect ToWindowRect(const QRect& rect) {
+inline TDesktopRect ToDesktopRect(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 

@@ -60,8 +60,8 @@ TScriptBox::TScriptBox(IUiServices& services, QWidget* parent)
     heading->setFont(bold);
 
     ListBox1 = Place<QListWidget>(this, 238, 98, 154, 122);
-    for (const std::string_view name : kScriptEffectNames) {
-        ListBox1->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    for (const std::string& name : ScriptEffectNames()) {
+        ListBox1->addItem(QString::fromStdString(name));
     }
     ListBox1->setToolTip(QStringLiteral("Double-click to add effect."));
 

@@ -64,7 +64,7 @@ bool UnscaledDesktop(const qv::TDesktopLayout& desktop) {
 /// Under Wayland a window does not know where it is; the toolkit still tells when the pointer
 /// enters and leaves it.
 bool WindowPlacementUnknown() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return qv::ToolkitDisplay().PlacementUnknown;
 }
 
 } // namespace
@@ -88,7 +88,7 @@ void TMagnifierImage::DropPresenter() {
 
 QImage& TMagnifierImage::Canvas() {
     const double ratio = devicePixelRatioF();
-    const QSize device(qv::RoundScaled(width() * ratio), qv::RoundScaled(height() * ratio));
+    const QSize device(qv::ToDeviceExtent(width(), ratio), qv::ToDeviceExtent(height(), ratio));
     if (fPresenter) {
         std::size_t stride = 0;
         std::uint32_t* memory = fPresenter->Picture(device.width(), device.height(), stride);
@@ -117,8 +117,8 @@ void TMagnifierImage::ShowCanvas() {
         const double ratio = devicePixelRatioF();
         const QPoint origin = mapTo(window(), QPoint(0, 0));
         if (fPresenter->Present(static_cast<qv::platform::TWindowHandle>(window()->winId()),
-                                qv::RoundScaled(origin.x() * ratio),
-                                qv::RoundScaled(origin.y() * ratio))) {
+                                qv::ToDeviceExtent(origin.x(), ratio),
+                                qv::ToDeviceExtent(origin.y(), ratio))) {
             return;
         }
         DropPresenter();
@@ -174,8 +174,9 @@ TForm1::TForm1(std::unique_ptr<qv::platform::TScreenGrabber> grabber, QWidget* p
     move(DesignPosition);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
-    // On X11 the view goes straight into the window by shared memory, without a paint pass.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // Where it can (X11 by shared memory), the view goes straight into the window, without a
+    // paint pass.
+    if (qv::ToolkitDisplay().PresentsViews) {
         Image1->SetPresenter(qv::platform::CreateViewPresenter());
     }
     BuildPanel();
@@ -260,7 +261,7 @@ void TForm1::Timer1Timer() {
     // While the view shows a block, the pointer is read in the same exchange with the display
     // server that grabs that block again: as long as the block stays, a tick waits once.
     qv::platform::TLentPixels guessed;
-    qv::platform::TScreenPoint device;
+    qv::TDesktopPoint device;
     QPoint pointer;
     if (fGuess && fGrabber && Image1->isVisible() && Unscaled() &&
         fGrabber->GrabLendingWithPointer(
@@ -296,7 +297,7 @@ QPoint TForm1::PointerNow() {
     // asked on the platform layer's own connection, it does not wake the toolkit's event thread.
     if (Unscaled()) {
         if (const auto device = qv::platform::DevicePointer()) {
-            return {device->Left, device->Top};
+            return {device->X, device->Y};
         }
     }
     return QCursor::pos();
@@ -328,8 +329,7 @@ bool TForm1::Unscaled() {
 qv::TDesktopPoint TForm1::DevicePointer(QPoint logicalPointer) {
     const qv::TDesktopLayout& desktop = Desktop();
     // A screen cast knows where the pointer is even where the display server will not say.
-    const std::optional<qv::platform::TScreenPoint> cast =
-        fGrabber ? fGrabber->Pointer() : std::nullopt;
+    const std::optional<qv::TDesktopPoint> cast = fGrabber ? fGrabber->Pointer() : std::nullopt;
     return cast        ? qv::TDesktopPoint{cast->X, cast->Y}
            : fUnscaled ? qv::TDesktopPoint{logicalPointer.x(), logicalPointer.y()}
                        : qv::DevicePointerPosition(desktop);

@@ -18,9 +18,9 @@ TDesktopLayout MixedDesktop() {
 
 TEST(TMonitor, LogicalRectKeepsTheOriginAndDividesTheExtent) {
     const TDesktopLayout desktop = MixedDesktop();
-    EXPECT_EQ(desktop.Monitors()[0].Logical(), (TWindowRect{0, 0, 1920, 1080}));
-    EXPECT_EQ(desktop.Monitors()[1].Logical(), (TWindowRect{-1280, -400, 1024, 800}));
-    EXPECT_EQ(desktop.Monitors()[2].Logical(), (TWindowRect{1920, 600, 500, 400}));
+    EXPECT_EQ(desktop.Monitors()[0].Logical(), (TDesktopRect{0, 0, 1920, 1080}));
+    EXPECT_EQ(desktop.Monitors()[1].Logical(), (TDesktopRect{-1280, -400, 1024, 800}));
+    EXPECT_EQ(desktop.Monitors()[2].Logical(), (TDesktopRect{1920, 600, 500, 400}));
 }
 
 TEST(TDesktopLayout, PointerFindsTheMonitorUnderItAndTheNearestOffEveryMonitor) {
@@ -58,9 +58,9 @@ TEST(TDesktopLayout, WindowPartsMapToTheDevicePixelsBeneathThem) {
     const TDesktopLayout desktop = MixedDesktop();
     struct TCase {
         const char* Name = nullptr;
-        TWindowRect Window;
-        TWindowRect Part;
-        TWindowRect Expected;
+        TDesktopRect Window;
+        TDesktopRect Part;
+        TDesktopRect Expected;
     };
     const TCase cases[] = {
         {"unscaled primary", {300, 200, 210, 220}, {5, 5, 200, 210}, {305, 205, 200, 210}},
@@ -82,9 +82,9 @@ TEST(TDesktopLayout, WindowPartsMapToTheDevicePixelsBeneathThem) {
 
 TEST(TDesktopLayout, NeighbouringPartsStayAdjacentAtFractionalScales) {
     const TDesktopLayout desktop({{{0, 0, 1000, 1000}, 1.25, true}});
-    const TWindowRect window{3, 3, 100, 100};
-    const TWindowRect left = desktop.DeviceRectOf(window, {0, 0, 7, 7});
-    const TWindowRect right = desktop.DeviceRectOf(window, {7, 0, 7, 7});
+    const TDesktopRect window{3, 3, 100, 100};
+    const TDesktopRect left = desktop.DeviceRectOf(window, {0, 0, 7, 7});
+    const TDesktopRect right = desktop.DeviceRectOf(window, {7, 0, 7, 7});
     EXPECT_EQ(left.Right(), right.Left);
     EXPECT_EQ(left.Width + right.Width, desktop.DeviceRectOf(window, {0, 0, 14, 7}).Width);
 }
@@ -92,11 +92,11 @@ TEST(TDesktopLayout, NeighbouringPartsStayAdjacentAtFractionalScales) {
 TEST(TDesktopLayout, EmptyOrInvalidMonitorsFallBackToOneUnscaledScreen) {
     const TDesktopLayout empty({}, {0, 0, 640, 480});
     ASSERT_EQ(empty.Monitors().size(), 1u);
-    EXPECT_EQ(empty.Primary().Device, (TWindowRect{0, 0, 640, 480}));
+    EXPECT_EQ(empty.Primary().Device, (TDesktopRect{0, 0, 640, 480}));
     const TDesktopLayout invalid({{{0, 0, 0, 10}, 1.0, true}, {{5, 5, 10, 10}, 0.0, false}},
                                  {0, 0, 8, 8});
     EXPECT_EQ(invalid.Primary().Scale, 1.0);
-    EXPECT_EQ(invalid.Primary().Device, (TWindowRect{0, 0, 8, 8}));
+    EXPECT_EQ(invalid.Primary().Device, (TDesktopRect{0, 0, 8, 8}));
     const TDesktopLayout unmarked({{{10, 0, 5, 5}, 1.0, false}, {{0, 0, 5, 5}, 1.0, false}});
     EXPECT_EQ(unmarked.Primary().Device.Left, 10);
 }

@@ -23,7 +23,7 @@ TBitmap Shot(int width, int height) {
 }
 
 /// The plain reference: pixel by pixel, black where the shot has none.
-TBitmap Reference(const TBitmap& shot, const TWindowRect& rect) {
+TBitmap Reference(const TBitmap& shot, const TDesktopRect& rect) {
     TBitmap part(rect.Width, rect.Height, pf24bit);
     for (int y = 0; y < rect.Height; ++y) {
         for (int x = 0; x < rect.Width; ++x) {
@@ -42,7 +42,7 @@ TEST(CutOut, MatchesThePlainCopyInsideAcrossEdgesAndOutside) {
     const TBitmap shot = Shot(37, 23);
     struct TCase {
         const char* Name = nullptr;
-        TWindowRect Rect;
+        TDesktopRect Rect;
     };
     const TCase cases[] = {
         {"inside", {3, 4, 10, 7}},

@@ -7,7 +7,7 @@
 namespace qv {
 
 // Failing comparisons print rectangles readably.
-inline void PrintTo(const TWindowRect& r, std::ostream* out) {
+inline void PrintTo(const TDesktopRect& r, std::ostream* out) {
     *out << "(" << r.Left << "," << r.Top << " " << r.Width << "x" << r.Height << ")";
 }
 
@@ -64,13 +64,13 @@ TEST(ReadoutLayout, PlacesRowsAndExitFromTheClientSize) {
 }
 
 TEST(ArrowKeyRect, MovesOrSizesByTheDesignedStep) {
-    const TWindowRect start{100, 100, 210, 220};
+    const TDesktopRect start{100, 100, 210, 220};
     struct TCase {
         const char* Name = nullptr;
         TArrowKey Key = TArrowKey::Left;
         bool Ctrl = false;
         bool Shift = false;
-        TWindowRect Expected;
+        TDesktopRect Expected;
     };
     // clang-format off
     const TCase cases[] = {
@@ -88,7 +88,7 @@ TEST(ArrowKeyRect, MovesOrSizesByTheDesignedStep) {
 }
 
 TEST(ArrowKeyRect, ShiftCtrlRightThreeTimesMovesTheLeftEdgeFifteen) {
-    TWindowRect rect{100, 100, 210, 220};
+    TDesktopRect rect{100, 100, 210, 220};
     for (int i = 0; i < 3; ++i) {
         rect = ArrowKeyRect(rect, TArrowKey::Right, true, true, SniperLimits);
     }
@@ -97,12 +97,12 @@ TEST(ArrowKeyRect, ShiftCtrlRightThreeTimesMovesTheLeftEdgeFifteen) {
 }
 
 TEST(ArrowKeyRect, ShrinkingStopsAtTheMinimumWithoutMovingTheFarEdges) {
-    TWindowRect rect{100, 100, 86, 74};
+    TDesktopRect rect{100, 100, 86, 74};
     for (int i = 0; i < 3; ++i) {
         rect = ArrowKeyRect(rect, TArrowKey::Right, true, true, SniperLimits);
         rect = ArrowKeyRect(rect, TArrowKey::Down, true, true, SniperLimits);
     }
-    EXPECT_EQ(rect, (TWindowRect{102, 102, 84, 72}));
+    EXPECT_EQ(rect, (TDesktopRect{102, 102, 84, 72}));
 }
 
 TEST(FrameEdgesAt, SidesCornersAndInside) {
@@ -131,13 +131,13 @@ TEST(FrameEdgesAt, SidesCornersAndInside) {
 }
 
 TEST(DragRect, KeepsTheOppositeEdgesAndTheLimits) {
-    const TWindowRect start{100, 100, 50, 50};
+    const TDesktopRect start{100, 100, 50, 50};
     struct TCase {
         const char* Name = nullptr;
         unsigned Edges = 0;
         int Dx = 0;
         int Dy = 0;
-        TWindowRect Expected;
+        TDesktopRect Expected;
     };
     // clang-format off
     const TCase cases[] = {

@@ -24,6 +24,7 @@ TEST(ParseScriptLine, ClassifiesInTheDocumentedOrder) {
         const char* Line = nullptr;
         TScriptAction Action = TScriptAction::Comment;
         std::optional<std::int32_t> Value;
+        std::string_view Effect = {}; ///< the effect list's label with A::Effect
     } cases[] = {
         {"#sepia,20", A::Comment, std::nullopt},
         {"#stop!", A::Comment, std::nullopt},
@@ -31,35 +32,45 @@ TEST(ParseScriptLine, ClassifiesInTheDocumentedOrder) {
         {" #sepia,20", A::Nothing, 20}, // not a comment; the value is still read
         {"sepia,20 !", A::Stop, std::nullopt},
         {"!", A::Stop, std::nullopt},
-        {"sepia,20", A::Sepia, 20},
-        {"Sepia,25", A::Sepia, 25},
-        {"SEPIA, -1 ", A::Sepia, -1},
+        {"sepia,20", A::Effect, 20, "Sepia"},
+        {"Sepia,25", A::Effect, 25, "Sepia"},
+        {"SEPIA, -1 ", A::Effect, -1, "Sepia"},
         {"sepia", A::Nothing, std::nullopt}, // needs a value
         {"sepia ,20", A::Nothing, 20},       // the name ends with a blank
         {" sepia,20", A::Nothing, 20},
-        {"Purple Haze, 30", A::PurpleHaze, 30},
+        {"Purple Haze, 30", A::Effect, 30, "Purple Haze"},
         {"purple haze ,30", A::Nothing, 30},
-        {"posterize, 40", A::Posterize, 40},
-        {"posterize,0", A::Posterize, 0},
-        {"solarize,\t300\t", A::Solarize, 300},
-        {"relief,$10", A::Relief, 16},
-        {"emboss,2", A::Emboss, 2},
-        {"flaxen,7", A::Flaxen, 7},
-        {"flaxen", A::Flaxen, std::nullopt},
-        {"NEGATIVE", A::Negative, std::nullopt},
-        {"gold", A::Gold, std::nullopt},
-        {"gold,1", A::Gold, 1},
+        {"posterize, 40", A::Effect, 40, "Posterize"},
+        {"posterize,0", A::Effect, 0, "Posterize"},
+        {"solarize,\t300\t", A::Effect, 300, "Solarize"},
+        {"relief,$10", A::Effect, 16, "Relief"},
+        {"emboss,2", A::Effect, 2, "Emboss"},
+        {"flaxen,7", A::Effect, 7, "Flaxen"},
+        {"flaxen", A::Effect, std::nullopt, "Flaxen"},
+        {"NEGATIVE", A::Effect, std::nullopt, "Negative"},
+        {"gold", A::Effect, std::nullopt, "Gold"},
+        {"gold,1", A::Effect, 1, "Gold"},
         {"threshold,120", A::Nothing, 120}, // no script name
         {"", A::Nothing, std::nullopt},
         {"sep\xC4\xB0"
          "a,5",
-         A::Sepia, 5}, // capital I with dot above lower-cases to i
+         A::Effect, 5, "Sepia"}, // capital I with dot above lower-cases to i
     };
     for (const auto& c : cases) {
         const TScriptLine line = ParseScriptLine(c.Line);
         EXPECT_EQ(line.Action, c.Action) << c.Line;
         EXPECT_EQ(line.Value, c.Value) << c.Line;
+        if (line.Action == A::Effect) {
+            EXPECT_EQ(EffectEntries()[static_cast<std::size_t>(line.Effect)].Label, c.Effect)
+                << c.Line;
+        }
     }
+}
+
+TEST(ScriptEffectNames, AreTheNineScriptNamesInTheEditorsOrder) {
+    EXPECT_EQ(ScriptEffectNames(),
+              std::vector<std::string>({"sepia", "purple haze", "flaxen", "negative", "posterize",
+                                        "solarize", "relief", "emboss", "gold"}));
 }
 
 TEST(ParseScriptLine, ValueThatIsNotAnIntegerFailsWhateverTheName) {

@@ -176,6 +176,42 @@ TEST_F(ScreensE2eTest, IconSniperGivesAnNByNPhotographOnEveryMonitor) {
     }
 }
 
+TEST_F(ScreensE2eTest, IconSniperKeepsNByNWhenDraggedOntoAMonitorOfAnotherScale) {
+    for (std::size_t i = 0; i < Monitors.size(); ++i) {
+        for (std::size_t j = i + 1; j < Monitors.size(); ++j) {
+            const TDeclaredMonitor& from = Monitors[i];
+            const TDeclaredMonitor& to = Monitors[j];
+            if (from.Scale == to.Scale) {
+                continue;
+            }
+            SCOPED_TRACE("from " + NameOf(from) + " to " + NameOf(to) + " and back");
+            auto form = FormOn(from);
+            WhenOpened<TicoFrmTranslucent>(*form, [&](TicoFrmTranslucent& icon) {
+                // There and back: each time it comes to rest, the photograph is 32 x 32 device
+                // pixels of what lies beneath, whatever the scale it left.
+                const TDeclaredMonitor* on = &from;
+                for (const TDeclaredMonitor* onto : {&to, &from}) {
+                    SCOPED_TRACE("resting on " + NameOf(*onto));
+                    const QPoint start = ServerCentre(icon, on->Scale);
+                    e2e::DragOnDevice(start, onto->Device.center() - start);
+                    const auto beneath = [&] {
+                        return ServerClientRect(icon, onto->Scale, QSize(32, 32));
+                    };
+                    ASSERT_TRUE(e2e::WaitFor([&] {
+                        return icon.screen() == ScreenOf(*onto) && !icon.Moving() &&
+                               icon.HasPicture() && icon.Picture() == e2e::KnownPicture(beneath());
+                    })) << "photograph "
+                        << icon.Picture().Width() << " x " << icon.Picture().Height();
+                    EXPECT_TRUE(onto->Device.contains(beneath()));
+                    EXPECT_EQ(icon.DeviceClientRect(), beneath());
+                    on = onto;
+                }
+            });
+            form->SB3232->click();
+        }
+    }
+}
+
 TEST_F(ScreensE2eTest, WithoutACompositorAMovingSniperShowsTheScreenThroughItsClientArea) {
     // Xvfb runs no compositing manager: whole-window opacity shows nothing there.
     for (const TDeclaredMonitor& monitor : Monitors) {
