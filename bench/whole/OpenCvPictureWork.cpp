@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <utility>
-#include <vector>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,12 +71,12 @@ int main(int argc, char** argv) {
         {"lowpass",
          [&] { cv::filter2D(picture, output, -1, kernel, centre, 0, cv::BORDER_REPLICATE); }},
         {"gaussian5",
-         [&] { cv::GaussianBlur(picture, output, cv::Size(5, 5), 1.0, 1.0, cv::BORDER_REPLICATE); }},
+         [&] {
+             cv::GaussianBlur(picture, output, cv::Size(5, 5), 1.0, 1.0, cv::BORDER_REPLICATE);
+         }},
         {"median3", [&] { cv::medianBlur(picture, output, 3); }},
-        {"minimum3",
-         [&] { cv::erode(picture, output, box, centre, 1, cv::BORDER_REPLICATE); }},
-        {"maximum3",
-         [&] { cv::dilate(picture, output, box, centre, 1, cv::BORDER_REPLICATE); }},
+        {"minimum3", [&] { cv::erode(picture, output, box, centre, 1, cv::BORDER_REPLICATE); }},
+        {"maximum3", [&] { cv::dilate(picture, output, box, centre, 1, cv::BORDER_REPLICATE); }},
         {"posterize", [&] { cv::LUT(picture, lut, output); }},
     };
     const int threads = cv::getNumThreads();
