@@ -42,6 +42,7 @@ bool FilterInBands(TImageBaseFilter& filter, int width, int height, int reach,
     // full height.
     const int window = std::min(height, rowsPerBand + 2 * reach);
     const std::size_t stride = DibStride(width, 24);
+    const std::size_t used = 3 * static_cast<std::size_t>(width);
     TBitmap source;
     TBitmap output;
     std::vector<std::uint8_t> packed;
@@ -58,10 +59,11 @@ bool FilterInBands(TImageBaseFilter& filter, int width, int height, int reach,
             return false;
         }
         // The kept rows in file order, the padding zero as WriteBmp leaves it.
-        packed.assign(stride * static_cast<std::size_t>(bottom - top), 0);
+        packed.resize(stride * static_cast<std::size_t>(bottom - top));
         for (int y = bottom; y-- > top;) {
-            PackRow32To24(output.ScanLine(y - first),
-                          packed.data() + static_cast<std::size_t>(bottom - 1 - y) * stride, width);
+            std::uint8_t* out = packed.data() + static_cast<std::size_t>(bottom - 1 - y) * stride;
+            PackRow32To24(output.ScanLine(y - first), out, width);
+            std::fill(out + used, out + stride, std::uint8_t{0});
         }
         emit(packed.data(), packed.size());
         bottom = top;
