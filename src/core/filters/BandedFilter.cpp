@@ -9,9 +9,10 @@ namespace qv {
 
 namespace {
 
-// Rows per band when the caller names none: a band of a wide picture and its result stay in the
-// caches, and the engine still shares a band's rows among its threads.
-constexpr int DefaultBandRows = 128;
+// Rows per band and row of reach when the caller names none: a window of a wide picture and its
+// result stay in the nearest caches (larger bands measured slower), while the rows filtered twice
+// at the windows' edges, and the engine's slower edge handling there, stay a small share.
+constexpr int DefaultBandRows = 32;
 
 } // namespace
 
@@ -35,7 +36,7 @@ bool FilterInBands(TImageBaseFilter& filter, int width, int height, int reach,
     if (width <= 0 || height <= 0) {
         return false;
     }
-    const int rowsPerBand = bandRows > 0 ? bandRows : std::max(DefaultBandRows, 4 * reach);
+    const int rowsPerBand = bandRows > 0 ? bandRows : DefaultBandRows * std::max(1, reach);
     // Every band is filtered in a window of the same height, so the engine reuses its memory
     // from band to band instead of faulting in fresh pages: the rows kept are the window's less
     // `reach` on each side that is not the picture's edge, and the last window is moved down to
