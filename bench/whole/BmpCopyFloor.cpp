@@ -1,34 +1,35 @@
-// The floor of a whole-process picture command: read a file into memory and write it to a
-// temporary file renamed over the output, with the C library alone and nothing else.
+// The floor of a whole-process picture command: the input mapped and written back in one write()
+// to a temporary file renamed over the output, with nothing else. Reading into a buffer of our own
+// would add a copy and the faults of fresh pages, and hide the same costs in the command measured.
 #include <cstdio>
-#include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: bmp_copy_floor IN OUT\n", stderr);
         return 2;
     }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (in == nullptr || std::fseek(in, 0, SEEK_END) != 0) {
+    const int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (in < 0 || ::fstat(in, &status) != 0 || status.st_size <= 0) {
         return 1;
     }
-    const long size = std::ftell(in);
-    std::rewind(in);
-    auto* bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
-    if (bytes == nullptr || std::fread(bytes, 1, static_cast<std::size_t>(size), in) !=
-                                static_cast<std::size_t>(size)) {
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in, 0);
+    if (bytes == MAP_FAILED) {
         return 1;
     }
-    std::fclose(in);
     const std::string temporary = std::string(argv[2]) + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr ||
-        std::fwrite(bytes, 1, static_cast<std::size_t>(size), out) !=
-            static_cast<std::size_t>(size) ||
-        std::fclose(out) != 0 || std::rename(temporary.c_str(), argv[2]) != 0) {
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || ::write(out, bytes, size) != static_cast<ssize_t>(size) || ::close(out) != 0 ||
+        std::rename(temporary.c_str(), argv[2]) != 0) {
         return 1;
     }
-    std::free(bytes);
+    ::munmap(bytes, size);
+    ::close(in);
     return 0;
 }

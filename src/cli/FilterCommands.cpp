@@ -1,14 +1,19 @@
 // quorvane-cli filter NAME IN OUT [--box N] [--hysteresis H] [--radius R]
 // quorvane-cli filters
+#include "CliArguments.h"
 #include "CliCommand.h"
 #include "CliPictures.h"
+#include "core/base/FileIO.h"
+#include "core/filters/BandedFilter.h"
 #include "core/filters/GaussianFilters.h"
 #include "core/filters/NeighbourhoodFilters.h"
 #include "core/filters/TImageWork.h"
+#include "core/image/BmpFile.h"
 
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace qv::cli {
 namespace {
@@ -62,6 +67,36 @@ void ConfigureFilter(TImageBaseFilter& filter, const TCliArgs& args, const std::
     }
 }
 
+/// BMP to BMP with a filter that reads a window of rows: the rows go from the input file through
+/// the filter to the output band by band, so no whole picture is widened, held or faulted in.
+/// False, having done nothing, when the input or the filter needs the whole picture.
+bool FilterBmpInBands(TImageBaseFilter& filter, const std::string& in, const std::string& out) {
+    const std::optional<int> reach = BandReach(filter);
+    if (!reach || OutputFormat(out) != TPictureFormat::Bmp ||
+        FormatFromExtension(PathArgument(in)) != TPictureFormat::Bmp) {
+        return false;
+    }
+    std::optional<TBmpRowReader> reader = TBmpRowReader::Open(PathArgument(in));
+    if (!reader) {
+        return false;
+    }
+    const int width = reader->Width();
+    const int height = reader->Height();
+    WriteFileAtomically(PathArgument(out), [&](const TFileAppend& append) {
+        const std::vector<std::uint8_t> header = BmpFileHeader(width, height, 24);
+        append(header.data(), header.size());
+        const bool filtered = FilterInBands(
+            filter, width, height, *reach,
+            [&](int top, int count) { reader->ReadRows(top, count); },
+            [&](int y) { return reader->Row(y); },
+            [&](const std::uint8_t* bytes, std::size_t size) { append(bytes, size); });
+        if (!filtered) {
+            throw Exception("The picture has no pixels to filter");
+        }
+    });
+    return true;
+}
+
 int RunFilter(const std::vector<std::string>& arguments) {
     const TCliArgs args(arguments, {"box", "hysteresis", "radius"});
     args.ExpectPositional(3, 3);
@@ -72,7 +107,13 @@ int RunFilter(const std::vector<std::string>& arguments) {
     }
     work.SetFilterName(name);
     ConfigureFilter(work.Filter(), args, name);
-    TBitmap picture = LoadInput(args.Positional()[1]);
+    const std::string& in = args.Positional()[1];
+    const std::string& out = args.Positional()[2];
+    (void)OutputFormat(out); // a usage error before any work
+    if (FilterBmpInBands(work.Filter(), in, out)) {
+        return 0;
+    }
+    TBitmap picture = LoadInput(in);
     // The engine borrows a 32-bit picture's pixels; converting our own copy in place spares it a
     // converted duplicate.
     picture.SetPixelFormat(pf32bit);
@@ -82,7 +123,7 @@ int RunFilter(const std::vector<std::string>& arguments) {
     picture = TBitmap();
     TBitmap result = work.TakeOutput();
     result.SetPixelFormat(pf24bit);
-    SaveOutput(result, args.Positional()[2]);
+    SaveOutput(result, out);
     return 0;
 }
 

@@ -386,6 +386,55 @@ TBitmap LoadBmpFile(const std::filesystem::path& path) {
     return bitmap;
 }
 
+std::optional<TBmpRowReader> TBmpRowReader::Open(const std::filesystem::path& path) {
+    TInputFile file(path);
+    const std::string name = PathText(path);
+    constexpr std::size_t HeadBytes = 4096;
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeadBytes)));
+    if (!head.empty()) {
+        file.ReadAt(0, head.data(), head.size());
+    }
+    const TReader headReader(head, file.Size(), name);
+    const THeader h = ReadHeader(headReader);
+    if (h.Bits != 24 || h.Compression != BI_RGB) {
+        return std::nullopt;
+    }
+    // The checks LoadBmpFile makes before it reads any pixel.
+    CheckCompression(headReader, h);
+    CheckDataSize(headReader, h);
+    return TBmpRowReader(std::move(file), static_cast<int>(h.Width), static_cast<int>(h.Height),
+                         h.TopDown, h.DataOffset);
+}
+
+TBmpRowReader::TBmpRowReader(TInputFile file, int width, int height, bool topDown,
+                             std::uint64_t dataOffset)
+    : fFile(std::move(file))
+    , fWidth(width)
+    , fHeight(height)
+    , fTopDown(topDown)
+    , fDataOffset(dataOffset)
+    , fStride(DibStride(width, 24)) {}
+
+void TBmpRowReader::ReadRows(int top, int count) {
+    // Consecutive rows are consecutive in the file either way up: one read. The file's last row
+    // may lack its padding, so only its pixels are read.
+    const int firstInFile = fTopDown ? top : fHeight - top - count;
+    const auto rows = static_cast<std::size_t>(count);
+    fRows.resize(fStride * rows);
+    if (count > 0) {
+        fFile.ReadAt(fDataOffset + static_cast<std::uint64_t>(firstInFile) * fStride, fRows.data(),
+                     fStride * (rows - 1) + 3 * static_cast<std::size_t>(fWidth));
+    }
+    fTop = top;
+    fCount = count;
+}
+
+const std::uint8_t* TBmpRowReader::Row(int y) const noexcept {
+    const int index = fTopDown ? y - fTop : fTop + fCount - 1 - y;
+    return fRows.data() + static_cast<std::size_t>(index) * fStride;
+}
+
 namespace {
 
 // Unusual 32-bit masks: brings the channels into blue, green, red order.
@@ -447,24 +496,27 @@ namespace {
 constexpr std::size_t HeaderBytes = 14 + 40;
 
 std::vector<std::uint8_t> FileHeader(const TBitmap& bitmap) {
-    const int bits = BitsPerPixel(bitmap.PixelFormat());
-    const std::size_t imageSize = bitmap.SizeInBytes();
+    return BmpFileHeader(bitmap.Width(), bitmap.Height(), BitsPerPixel(bitmap.PixelFormat()));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BmpFileHeader(int width, int height, int bits) {
+    const std::size_t imageSize = DibStride(width, bits) * static_cast<std::size_t>(height);
     const std::size_t offset = HeaderBytes;
     std::vector<std::uint8_t> out(offset);
     Put16(out, 0, 0x4D42);
     Put32(out, 2, static_cast<std::uint32_t>(offset + imageSize));
     Put32(out, 10, static_cast<std::uint32_t>(offset));
     Put32(out, 14, 40);
-    Put32(out, 18, static_cast<std::uint32_t>(bitmap.Width()));
-    Put32(out, 22, static_cast<std::uint32_t>(bitmap.Height()));
+    Put32(out, 18, static_cast<std::uint32_t>(width));
+    Put32(out, 22, static_cast<std::uint32_t>(height));
     Put16(out, 26, 1);
     Put16(out, 28, static_cast<std::uint32_t>(bits));
     Put32(out, 30, BI_RGB);
     Put32(out, 34, static_cast<std::uint32_t>(imageSize));
     return out;
 }
-
-} // namespace
 
 std::vector<std::uint8_t> WriteBmp(const TBitmap& bitmap) {
     if (bitmap.PixelFormat() != pf24bit && bitmap.PixelFormat() != pf32bit) {

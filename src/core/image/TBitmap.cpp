@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -252,21 +253,64 @@ void TBitmap::ZeroPadding() noexcept {
 
 namespace {
 
-// The row loops work from a copy of the source row, so they may assume that nothing overlaps and
-// the compiler vectorises them.
-void PackRow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) noexcept {
-    for (int x = 0; x < width; ++x) {
+// Four pixels are three 32-bit words of blue, green, red and four words of four bytes: moved a
+// word at a time, little-endian, they cost a few instructions instead of a dozen byte moves.
+constexpr bool WordsAreLittleEndian = std::endian::native == std::endian::little;
+
+std::uint32_t LoadWord(const std::uint8_t* at) noexcept {
+    std::uint32_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+void StoreWord(std::uint8_t* at, std::uint32_t word) noexcept {
+    std::memcpy(at, &word, sizeof word);
+}
+
+} // namespace
+
+// The row loops of the in-place conversions work from a copy of the source row, so they may
+// assume that nothing overlaps.
+void PackRow32To24(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                   int width) noexcept {
+    int x = 0;
+    if constexpr (WordsAreLittleEndian) {
+        for (; x + 4 <= width; x += 4) {
+            const std::uint8_t* from = in + 4 * static_cast<std::ptrdiff_t>(x);
+            std::uint8_t* to = out + 3 * static_cast<std::ptrdiff_t>(x);
+            const std::uint32_t p0 = LoadWord(from);
+            const std::uint32_t p1 = LoadWord(from + 4);
+            const std::uint32_t p2 = LoadWord(from + 8);
+            const std::uint32_t p3 = LoadWord(from + 12);
+            StoreWord(to, (p0 & 0x00FFFFFFu) | (p1 << 24));
+            StoreWord(to + 4, ((p1 >> 8) & 0xFFFFu) | (p2 << 16));
+            StoreWord(to + 8, ((p2 >> 16) & 0xFFu) | (p3 << 8));
+        }
+    }
+    for (; x < width; ++x) {
         out[3 * x] = in[4 * x];
         out[3 * x + 1] = in[4 * x + 1];
         out[3 * x + 2] = in[4 * x + 2];
     }
 }
 
-} // namespace
-
 void ExpandRow24To32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
                      int width) noexcept {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    if constexpr (WordsAreLittleEndian) {
+        for (; x + 4 <= width; x += 4) {
+            const std::uint8_t* from = in + 3 * static_cast<std::ptrdiff_t>(x);
+            std::uint8_t* to = out + 4 * static_cast<std::ptrdiff_t>(x);
+            const std::uint32_t a = LoadWord(from);
+            const std::uint32_t b = LoadWord(from + 4);
+            const std::uint32_t c = LoadWord(from + 8);
+            StoreWord(to, a & 0x00FFFFFFu);
+            StoreWord(to + 4, (a >> 24) | ((b & 0xFFFFu) << 8));
+            StoreWord(to + 8, (b >> 16) | ((c & 0xFFu) << 16));
+            StoreWord(to + 12, c >> 8);
+        }
+    }
+    for (; x < width; ++x) {
         out[4 * x] = in[3 * x];
         out[4 * x + 1] = in[3 * x + 1];
         out[4 * x + 2] = in[3 * x + 2];
@@ -287,7 +331,7 @@ void TBitmap::Pack32To24InPlace() {
     for (std::size_t r = 0; r < rows; ++r) {
         std::memcpy(row.data(), base + r * fStride, fStride);
         std::uint8_t* out = base + r * stride;
-        PackRow(row.data(), out, fWidth);
+        PackRow32To24(row.data(), out, fWidth);
         std::memset(out + used, 0, stride - used);
     }
     fStride = stride;

@@ -156,6 +156,11 @@ void ForRowsUpwards(int top, int bottom, RowFn&& rowFn) {
 void ExpandRow24To32(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
                      int width) noexcept;
 
+/// Narrows `width` pixels of four bytes to blue, green, red, dropping the fourth byte. The rows
+/// must not overlap.
+void PackRow32To24(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                   int width) noexcept;
+
 /// Told about every fresh picture-sized block before its first use, so the platform can advise
 /// the system about it (large pages); nothing by default. Set once at start-up.
 using TLargeBlockAdvice = void (*)(void* memory, std::size_t bytes);
