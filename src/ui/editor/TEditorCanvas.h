@@ -64,6 +64,19 @@ public:
     /// Changes the width of the selected object and of new ones by `steps` pixels.
     void ChangeWidth(int steps);
 
+    // The keyboard's way to what the mouse does.
+    /// Selects the next object in drawing order (`step` 1) or the previous one (-1), starting
+    /// at the first or the last; false past either end, with nothing selected.
+    bool SelectNext(int step);
+    /// Moves the selected object by (dx, dy) image pixels (one undo step).
+    void NudgeSelected(int dx, int dy);
+    /// Grows the selected object by (dx, dy) image pixels: the box's right and bottom edges, a
+    /// line's end, a stroke's extent, a text's font and a step marker's size (one undo step).
+    void GrowSelected(int dx, int dy);
+    /// Places an object of the current tool, of a default size, at the centre of the visible
+    /// part of the picture and selects it; the text tool starts a text there.
+    void PlaceAtCentre();
+
     [[nodiscard]] double Zoom() const noexcept { return fZoom; }
     void SetZoom(double zoom);
     [[nodiscard]] bool EditingText() const noexcept { return fTextEdit != nullptr; }
@@ -86,6 +99,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
