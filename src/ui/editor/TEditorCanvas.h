@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/editor/EditableFile.h"
+#include "core/editor/LiveLayers.h"
 #include "core/editor/TEditorScene.h"
 #include "core/image/TBitmap.h"
 
@@ -83,6 +84,9 @@ public:
     /// Ends in-place text editing: kept (`keep`) or dropped.
     void FinishText(bool keep);
 
+    /// What the canvas shows: the scene flattened without the crop, one pixel per image pixel.
+    [[nodiscard]] const QImage& View() const noexcept { return fView; }
+
     /// The image pixel under a position of this widget.
     [[nodiscard]] TEditorPoint ToImage(const QPointF& at) const;
     /// A widget position of the centre of an image pixel.
@@ -118,6 +122,12 @@ private:
     [[nodiscard]] TEditorObject NewObject(TEditorPoint at) const;
     void StartText(TEditorPoint at, int editing);
     void Rerender();
+    /// Shows fLive as it is now during a drag, redrawing only what it touched.
+    void ShowLive();
+    /// Copies `area` of fShown into the view.
+    void CopyToView(const TEditorRect& area);
+    /// Asks for a repaint of `area` and of the handles around it.
+    void UpdateAround(const TEditorRect& area);
     void Resize();
     void Emit();
 
@@ -133,6 +143,9 @@ private:
     TEditorObject fBeforeDrag;
     double fZoom = 1.0;
     QImage fView;
+    TBitmap fShown;                          // what fView shows, as flattened
+    std::optional<TLiveLayers> fLayers;      // during a drag: the scene around fLive
+    std::optional<TEditorObject> fLiveDrawn; // fLive as fShown holds it
     QLineEdit* fTextEdit = nullptr;
     TEditorObject fTextObject;
     int fTextIndex = -1;
