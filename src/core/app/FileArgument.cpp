@@ -53,7 +53,7 @@ std::optional<std::string> ParseOpenRequestText(std::string_view text) {
     }
     // Only the sender's absolute path means the same file here; a relative one would be read
     // from this instance's folder.
-    if (path.front() != '/' && !(path.size() > 2 && path[1] == ':')) {
+    if (path.front() != '/') {
         return std::nullopt;
     }
     return path;

@@ -48,13 +48,15 @@ TEST(FileArgument, TheRequestCarriesAnyNameOnOnePrintableLine) {
     }
     EXPECT_EQ(OpenRequestText("/a"), "open 2f61");
     const char* refused[] = {
-        "open ",           // no name
-        "open 2f6",        // half a byte
-        "open 2f6x",       // not hexadecimal
-        "open 2F61",       // another spelling than the sender's
-        "open 2f0061",     // a NUL inside
-        "open 612e706e67", // a relative name: "a.png"
-        "capture desktop", "open2f61",
+        "open ",                 // no name
+        "open 2f6",              // half a byte
+        "open 2f6x",             // not hexadecimal
+        "open 2F61",             // another spelling than the sender's
+        "open 2f0061",           // a NUL inside
+        "open 612e706e67",       // a relative name: "a.png"
+        "open 613a2f622e706e67", // "a:/b.png", relative here as well
+        "capture desktop",
+        "open2f61",
     };
     for (const char* text : refused) {
         EXPECT_EQ(ParseOpenRequestText(text), std::nullopt) << text;
