@@ -41,6 +41,8 @@ configure_file(${QV_RESOURCES}/quorvane-cli.1 ${CMAKE_BINARY_DIR}/quorvane-cli.1
 install(FILES ${CMAKE_BINARY_DIR}/quorvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(TARGET quorvane)
+    configure_file(${QV_RESOURCES}/quorvane.1 ${CMAKE_BINARY_DIR}/quorvane.1 @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/quorvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${QV_RESOURCES}/help/index.html DESTINATION ${QV_PROGRAM_DIR}/help)
     install(FILES ${QV_RESOURCES}/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     foreach(size 16 32 48 64 128 256)

@@ -3,6 +3,8 @@
 // file saved, reopened through Ctrl+O and changed again through Ctrl+E on the main window.
 #include "core/base/FileIO.h"
 #include "core/editor/EditableFile.h"
+#include "core/image/PictureFile.h"
+#include "core/image/PngFile.h"
 #include "support/CaptureE2eSupport.h"
 #include "support/MagnifierX11.h"
 #include "support/RecordingServices.h"
@@ -12,12 +14,19 @@
 #include "ui/editor/TFormEditor.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <span>
+#include <string>
 
 namespace qv {
 namespace {
@@ -58,13 +67,14 @@ public:
         return dialog.result();
     }
     std::optional<TSaveChoice> SaveFile(QWidget*, const TFileDialogSpec&) override {
-        return TSaveChoice{SavePath, 1};
+        return TSaveChoice{SavePath, FilterIndex};
     }
     std::optional<std::filesystem::path> OpenFile(QWidget*, const TFileDialogSpec&) override {
         return SavePath;
     }
     std::function<void(QDialog&)> Drive;
     std::filesystem::path SavePath;
+    int FilterIndex = 1;
 };
 
 class EditorE2eTest : public ::testing::Test {
@@ -176,6 +186,195 @@ TEST_F(EditorE2eTest, EveryToolInksItsPixelsAndKeysUndoAndApply) {
     }
     EXPECT_GT(inked, 20) << "the text is inked in its colour within its box";
     EXPECT_EQ(PixelAt(out, box.Right + 2, box.Top + 2), White);
+}
+
+TEST_F(EditorE2eTest, EveryToolPlacesMovesAndResizesWithKeysAlone) {
+    std::optional<TBitmap> applied;
+    TFormEditor editor(Services,
+                       [&](const TBitmap& result, const TEditableContent&) { applied = result; });
+    editor.Open(Paper());
+    Show(editor);
+    // clang-format off
+    const struct { const char* Key; TEditorTool Tool; TEditorKind Kind; } tools[] = {
+        {"a", TEditorTool::Arrow,           TEditorKind::Arrow},
+        {"l", TEditorTool::Line,            TEditorKind::Line},
+        {"r", TEditorTool::Rectangle,       TEditorKind::Rectangle},
+        {"f", TEditorTool::FilledRectangle, TEditorKind::Rectangle},
+        {"e", TEditorTool::Ellipse,         TEditorKind::Ellipse},
+        {"p", TEditorTool::Pen,             TEditorKind::Pen},
+        {"h", TEditorTool::Highlighter,     TEditorKind::Highlighter},
+        {"n", TEditorTool::Step,            TEditorKind::Step},
+        {"x", TEditorTool::Redaction,       TEditorKind::Redaction},
+        {"c", TEditorTool::Crop,            TEditorKind::Crop},
+        {"t", TEditorTool::Text,            TEditorKind::Text},
+    };
+    // clang-format on
+    std::size_t count = 0;
+    for (const auto& t : tools) {
+        Tool(t.Key, t.Tool);
+        Key("Insert");
+        if (t.Tool == TEditorTool::Text) {
+            ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->EditingText(); }));
+            ASSERT_TRUE(e2e::XDoTool({QStringLiteral("type"), QStringLiteral("Hi")}));
+            Key("Return");
+        }
+        ++count;
+        ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->Scene().Count() == count; })) << t.Key;
+        const TEditorObject& placed = editor.Canvas->Scene()[count - 1];
+        EXPECT_EQ(placed.Kind, t.Kind) << t.Key;
+        const TEditorRect box = Bounds(placed);
+        EXPECT_TRUE(box.Left <= PictureWidth / 2 && PictureWidth / 2 <= box.Right &&
+                    box.Top <= PictureHeight / 2 && PictureHeight / 2 <= box.Bottom)
+            << t.Key << ": placed at the centre of the view";
+        EXPECT_EQ(editor.Canvas->Selected(), static_cast<int>(count - 1)) << t.Key;
+    }
+
+    // The text placed last is selected; Tab and Shift+Tab walk through the objects.
+    Tool("s", TEditorTool::Select);
+    for (int i = 0; i < 4; ++i) {
+        Key("shift+Tab");
+    }
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->Selected() == 6; }));
+    for (int i = 0; i < 4; ++i) {
+        Key("Tab");
+    }
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->Selected() == 10; }));
+    Key("Tab");
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->Selected() == -1; }))
+        << "past the last object Tab leaves the picture";
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.ButtonColor->hasFocus(); }))
+        << "on to the style controls";
+    Key("shift+Tab");
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->hasFocus(); }));
+    for (int i = 0; i < 4; ++i) {
+        Key("Tab");
+    }
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->Selected() == 3; }))
+        << "from the picture's start Tab begins with the first object";
+    const TEditorRect before = Bounds(editor.Canvas->Scene()[3]);
+    // clang-format off
+    const struct { const char* Keys; int Dx; int Dy; int Dw; int Dh; } moves[] = {
+        {"Right",           1,   0,  0,  0},
+        {"shift+Down",      0,  10,  0,  0},
+        {"shift+Left",    -10,   0,  0,  0},
+        {"alt+Right",       0,   0,  1,  0},
+        {"alt+shift+Down",  0,   0,  0, 10},
+        {"alt+Up",          0,   0,  0, -1},
+    };
+    // clang-format on
+    TEditorRect expected = before;
+    for (const auto& m : moves) {
+        Key(m.Keys);
+        expected = {expected.Left + m.Dx, expected.Top + m.Dy, expected.Right + m.Dx + m.Dw,
+                    expected.Bottom + m.Dy + m.Dh};
+        ASSERT_TRUE(e2e::WaitFor([&] { return Bounds(editor.Canvas->Scene()[3]) == expected; }))
+            << m.Keys;
+    }
+    Key("Delete");
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->Scene().Count() == count - 1; }));
+    Key("ctrl+z");
+    ASSERT_TRUE(e2e::WaitFor([&] { return editor.Canvas->Scene().Count() == count; }));
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        Key("ctrl+z");
+    }
+    ASSERT_TRUE(e2e::WaitFor([&] { return Bounds(editor.Canvas->Scene()[3]) == before; }))
+        << "every key was one undo step";
+    Key("Return");
+    ASSERT_TRUE(e2e::WaitFor([&] { return applied.has_value(); }));
+    const TEditorRect crop = Bounds(editor.Canvas->Scene()[9]);
+    EXPECT_EQ(applied->Width(), crop.Width()) << "the crop placed by key cut the picture";
+}
+
+// Every way a picture leaves the editor, for the same redaction over two different pictures:
+// the covered bytes are the same, so nothing of what was beneath left with them. The clipboard
+// is read by another program, as a paste elsewhere would.
+TEST_F(EditorE2eTest, EveryOutputCarriesTheSameBytesWhereARedactionCovers) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) {
+        GTEST_SKIP() << "xclip (the other clipboard client of these tests) is not installed";
+    }
+    const TEditorPoint from{96, 96};
+    const TEditorPoint to{223, 159};
+    // clang-format off
+    const struct { const char* Name; int FilterIndex; bool Blocks; } files[] = {
+        {"flat.jpg", 1, true}, // compared in the colour blocks it covers whole
+        {"flat.png", 2, false},
+        {"flat.bmp", 3, false},
+    };
+    // clang-format on
+    std::map<std::string, TBitmap> outputs[2];
+    TEditorRect covered[2];
+    for (int picture = 0; picture < 2; ++picture) {
+        SCOPED_TRACE(picture);
+        std::map<std::string, TBitmap>& out = outputs[picture];
+        std::optional<TBitmap> applied;
+        TFormEditor editor(
+            Services, [&](const TBitmap& result, const TEditableContent&) { applied = result; });
+        editor.Open(test::RandomBitmap(PictureWidth, PictureHeight, pf24bit, 21 + picture));
+        Show(editor);
+        Tool("x", TEditorTool::Redaction);
+        Drag(from, to, 1);
+        covered[picture] = Bounds(editor.Canvas->Scene()[0]);
+
+        QApplication::clipboard()->clear();
+        Key("ctrl+c");
+        ASSERT_TRUE(e2e::WaitFor([] { return QApplication::clipboard()->ownsClipboard(); }));
+        QProcess reader;
+        reader.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+        // Our own event loop must run meanwhile to answer the other program.
+        ASSERT_TRUE(e2e::WaitFor([&] { return reader.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        const QByteArray png = reader.readAllStandardOutput();
+        out["clipboard"] = ReadPng(std::span(reinterpret_cast<const std::uint8_t*>(png.data()),
+                                             static_cast<std::size_t>(png.size())),
+                                   "clipboard");
+
+        for (const auto& f : files) {
+            Services.SavePath = Folder.File(std::to_string(picture) + f.Name);
+            Services.FilterIndex = f.FilterIndex;
+            Key("ctrl+s");
+            ASSERT_TRUE(e2e::WaitFor([&] { return std::filesystem::exists(Services.SavePath); }))
+                << f.Name;
+            out[f.Name] = LoadPictureFile(Services.SavePath);
+        }
+        Services.SavePath = Folder.File(std::to_string(picture) + "editable.png");
+        Services.FilterIndex = 1;
+        Key("ctrl+shift+s");
+        ASSERT_TRUE(e2e::WaitFor([&] { return std::filesystem::exists(Services.SavePath); }));
+        const auto bytes = ReadFileBytes(Services.SavePath);
+        out["editable file as viewers show it"] = ReadPng(bytes, "editable");
+        std::string note;
+        auto content = ReadEditableChunks(bytes, PictureWidth, PictureHeight, note);
+        ASSERT_TRUE(content.has_value()) << note;
+        out["editable file's stored picture"] = content->Base;
+
+        Key("Return");
+        ASSERT_TRUE(e2e::WaitFor([&] { return applied.has_value(); }));
+        out["document (Apply)"] = *applied;
+    }
+    ASSERT_EQ(covered[0], covered[1]);
+    ASSERT_GT(covered[0].Width(), 100);
+    for (const auto& [name, first] : outputs[0]) {
+        SCOPED_TRACE(name);
+        const TBitmap& second = outputs[1].at(name);
+        ASSERT_EQ(first.Width(), PictureWidth);
+        ASSERT_EQ(second.Height(), PictureHeight);
+        TEditorRect area = covered[0];
+        for (const auto& f : files) {
+            if (name == f.Name && f.Blocks) {
+                // JPEG codes colour in 16 x 16 blocks and smooths it across their edges by a
+                // pixel or two when decoding.
+                const auto up = [](int v) { return (v + 15) / 16 * 16 + 2; };
+                const auto down = [](int v) { return v / 16 * 16 - 2; };
+                area = {up(area.Left), up(area.Top), down(area.Right), down(area.Bottom)};
+            }
+        }
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            for (int x = area.Left; x < area.Right; ++x) {
+                ASSERT_EQ(PixelAt(first, x, y), PixelAt(second, x, y)) << x << "," << y;
+            }
+        }
+        EXPECT_NE(PixelAt(first, 10, 10), PixelAt(second, 10, 10)) << "the pictures differ";
+    }
 }
 
 TEST_F(EditorE2eTest, EscapeAsksBeforeDroppingChanges) {

@@ -9,8 +9,9 @@
 namespace qv::platform {
 
 /// The longest request a later start may send, its line end included; more counts as a plain
-/// start.
-inline constexpr std::size_t kLongestRequest = 256;
+/// start. Room for a file name of the longest path the system allows (4096 bytes), written in
+/// hexadecimal.
+inline constexpr std::size_t kLongestRequest = 8448;
 
 /// The request in `received`, the bytes a later start has sent so far: its first line once that
 /// line has ended, once the bytes reach kLongestRequest, or once `ended` says the start sends no

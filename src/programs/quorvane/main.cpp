@@ -2,7 +2,9 @@
 // "quorvane --capture desktop|window|client [--delay S]" does what Print Screen, Alt+Print Screen
 // or Ctrl+Print Screen does, after a countdown of S seconds, in the running instance when there
 // is one, so that a desktop shortcut can stand in for the hotkeys where the program cannot grab
-// keys (Wayland).
+// keys (Wayland). "quorvane FILE" opens a picture as Load does, in the running instance when there
+// is one, which comes forward with it.
+#include "core/app/FileArgument.h"
 #include "core/capture/CaptureRequest.h"
 #include "platform/LargePages.h"
 #include "platform/SystemServices.h"
@@ -15,8 +17,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -37,11 +41,15 @@ void SetUpApplication() {
 int main(int argc, char** argv) {
     qv::platform::UseThisSystem();
     std::optional<qv::TCaptureRequest> capture;
+    std::optional<std::string> file;
     if (argc > 1) {
-        capture = qv::ParseCaptureArguments(std::vector<std::string>(argv + 1, argv + argc));
-        if (!capture) {
-            std::cerr << "Usage: quorvane [--capture desktop|window|client [--delay SECONDS]]\n"
-                         "SECONDS is a whole number from 0 to "
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        capture = qv::ParseCaptureArguments(arguments);
+        file = capture ? std::nullopt : qv::ParseFileArgument(arguments);
+        if (!capture && !file) {
+            std::cerr << "Usage: quorvane [[--] FILE | --capture desktop|window|client "
+                         "[--delay SECONDS]]\n"
+                         "FILE is a picture to open; SECONDS is a whole number from 0 to "
                       << qv::MaxCaptureDelay << ".\n";
             return 2;
         }
@@ -49,6 +57,13 @@ int main(int argc, char** argv) {
     try {
         if (capture && qv::platform::SendInstanceRequest(qv::CaptureRequestText(*capture))) {
             return 0;
+        }
+        if (file) {
+            // The running instance has its own working folder: it is sent the whole path.
+            *file = std::filesystem::absolute(*file).string();
+            if (qv::platform::SendInstanceRequest(qv::OpenRequestText(*file))) {
+                return 0;
+            }
         }
         // A second start from the same path shows no window: the running instance comes forward.
         if (qv::platform::CheckPreviousInstance(0, 1)) {
@@ -71,6 +86,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     form.show();
+    if (file) {
+        // Once the window is on the screen, so that an error box has it as its owner.
+        QTimer::singleShot(0, &form, [&form, &file] { form.OpenFile(*file); });
+    }
     qv::WatchInstanceRequests(
         form, [&form] { form.ComeForward(); },
         [&form](const std::string& request) {
@@ -78,6 +97,9 @@ int main(int argc, char** argv) {
                 qv::RunGuarded(form.Services(), &form, [&form, asked] {
                     form.DelayedCapture(asked->Mode, asked->DelaySeconds);
                 });
+            } else if (const auto path = qv::ParseOpenRequestText(request)) {
+                form.ComeForward();
+                form.OpenFile(*path);
             }
         });
 

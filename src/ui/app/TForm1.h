@@ -143,6 +143,9 @@ public:
     /// A later start asked this instance to come forward: out of tray mode as a click on the
     /// tray icon does, otherwise restored, raised and activated.
     void ComeForward();
+    /// Opens a picture file as Load does: an editable file keeps its objects for the next
+    /// Ctrl+E, and a file that cannot be read gets Load's error box and changes nothing.
+    void OpenFile(const std::filesystem::path& path);
 
     // --- Pins (TForm1_Pins.cpp) ---------------------------------------------------------------
     /// Ctrl+P and "Pin to Screen": the current image in a window of its own above all others.

@@ -50,6 +50,10 @@ void TForm1::LoadFromFile() {
     BringInFile(*chosen);
 }
 
+void TForm1::OpenFile(const std::filesystem::path& path) {
+    RunGuarded(fServices, this, [&] { BringInFile(path); });
+}
+
 void TForm1::BringInFile(const std::filesystem::path& path) {
     const TLoadedPicture loaded = LoadPictureWithEdits(path);
     BringInPicture(loaded.Picture);

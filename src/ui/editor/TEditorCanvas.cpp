@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace qv {
@@ -200,8 +201,65 @@ void TEditorCanvas::Rerender() {
     } else if (fDrag != TDrag::None && fSelected >= 0) {
         objects[static_cast<std::size_t>(fSelected)] = fLive;
     }
-    BitmapIntoScreenImage(Flatten(fBase, objects, QtTextPainter(), false), fView);
+    fShown = Flatten(fBase, objects, QtTextPainter(), false);
+    BitmapIntoScreenImage(fShown, fView);
+    // The scene may have changed beneath a drag: its layers are made again at the next move.
+    fLayers.reset();
+    fLiveDrawn.reset();
+    if (fDrag != TDrag::None) {
+        fLiveDrawn = fLive;
+    }
     update();
+}
+
+void TEditorCanvas::ShowLive() {
+    if (!fLayers) {
+        std::vector<TEditorObject> objects = fScene.Objects();
+        std::size_t index = objects.size();
+        if (fDrag == TDrag::Drawing) {
+            objects.push_back(fLive);
+        } else if (fSelected >= 0) {
+            index = static_cast<std::size_t>(fSelected);
+            objects[index] = fLive;
+        } else {
+            Rerender();
+            return;
+        }
+        fLayers.emplace(fBase, objects, index, QtTextPainter());
+    }
+    const TEditorRect before = fLiveDrawn ? Bounds(*fLiveDrawn) : TEditorRect{};
+    CopyToView(fLayers->Change(fShown, fLiveDrawn ? &*fLiveDrawn : nullptr, &fLive));
+    fLiveDrawn = fLive;
+    if (fLive.Kind == TEditorKind::Crop) {
+        update(); // the shade outside the crop covers the whole canvas
+        return;
+    }
+    UpdateAround(before);
+    UpdateAround(Bounds(fLive));
+}
+
+void TEditorCanvas::CopyToView(const TEditorRect& area) {
+    if (area.Empty()) {
+        return;
+    }
+    QImage part;
+    BitmapPartIntoScreenImage(fShown, QRect(area.Left, area.Top, area.Width(), area.Height()),
+                              part);
+    for (int y = 0; y < area.Height(); ++y) {
+        std::memcpy(fView.scanLine(area.Top + y) + 4 * static_cast<std::size_t>(area.Left),
+                    part.constScanLine(y), 4 * static_cast<std::size_t>(area.Width()));
+    }
+}
+
+void TEditorCanvas::UpdateAround(const TEditorRect& area) {
+    if (area.Empty()) {
+        return;
+    }
+    const double s = Scale();
+    // The handles reach a few screen pixels past the object.
+    update(QRectF(area.Left * s, area.Top * s, area.Width() * s, area.Height() * s)
+               .toAlignedRect()
+               .adjusted(-6, -6, 6, 6));
 }
 
 void TEditorCanvas::paintEvent(QPaintEvent*) {
@@ -258,6 +316,7 @@ void TEditorCanvas::mousePressEvent(QMouseEvent* event) {
                 fDrag = TDrag::Resizing;
                 fHandle = handle;
                 fBeforeDrag = fLive = fScene[static_cast<std::size_t>(fSelected)];
+                fLiveDrawn = fLive;
                 return;
             }
         }
@@ -265,6 +324,7 @@ void TEditorCanvas::mousePressEvent(QMouseEvent* event) {
         if (fSelected >= 0) {
             fDrag = TDrag::Moving;
             fBeforeDrag = fLive = fScene[static_cast<std::size_t>(fSelected)];
+            fLiveDrawn = fLive;
         }
         return;
     }
@@ -283,7 +343,9 @@ void TEditorCanvas::mousePressEvent(QMouseEvent* event) {
     default:
         fDrag = TDrag::Drawing;
         fLive = NewObject(at);
-        Rerender();
+        fLayers.reset();
+        fLiveDrawn.reset();
+        ShowLive();
         return;
     }
 }
@@ -322,7 +384,7 @@ void TEditorCanvas::mouseMoveEvent(QMouseEvent* event) {
         }
         break;
     }
-    Rerender();
+    ShowLive();
 }
 
 void TEditorCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -331,17 +393,32 @@ void TEditorCanvas::mouseReleaseEvent(QMouseEvent* event) {
     }
     const TDrag drag = fDrag;
     fDrag = TDrag::None;
+    // The view already shows fLive in its place; only a dropped object is taken out of it.
+    bool shown = fLiveDrawn == fLive;
     if (drag == TDrag::Drawing) {
         if (WorthKeeping(fLive)) {
             fSelected = static_cast<int>(fScene.Add(fLive));
+            shown = shown && fScene[static_cast<std::size_t>(fSelected)] == fLive &&
+                    static_cast<std::size_t>(fSelected) + 1 == fScene.Count();
             if (fLive.Kind == TEditorKind::Redaction) {
                 ++fNextSeed;
             }
+        } else if (shown && fLayers) {
+            CopyToView(fLayers->Change(fShown, &fLive, nullptr));
+        } else {
+            shown = false;
         }
     } else if (fSelected >= 0) {
         fScene.Replace(static_cast<std::size_t>(fSelected), fLive);
+        shown = shown && fScene[static_cast<std::size_t>(fSelected)] == fLive;
     }
-    Rerender();
+    if (shown) {
+        fLayers.reset();
+        fLiveDrawn.reset();
+        update();
+    } else {
+        Rerender();
+    }
     Emit();
 }
 

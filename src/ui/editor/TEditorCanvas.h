@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/editor/EditableFile.h"
+#include "core/editor/LiveLayers.h"
 #include "core/editor/TEditorScene.h"
 #include "core/image/TBitmap.h"
 
@@ -64,11 +65,27 @@ public:
     /// Changes the width of the selected object and of new ones by `steps` pixels.
     void ChangeWidth(int steps);
 
+    // The keyboard's way to what the mouse does.
+    /// Selects the next object in drawing order (`step` 1) or the previous one (-1), starting
+    /// at the first or the last; false past either end, with nothing selected.
+    bool SelectNext(int step);
+    /// Moves the selected object by (dx, dy) image pixels (one undo step).
+    void NudgeSelected(int dx, int dy);
+    /// Grows the selected object by (dx, dy) image pixels: the box's right and bottom edges, a
+    /// line's end, a stroke's extent, a text's font and a step marker's size (one undo step).
+    void GrowSelected(int dx, int dy);
+    /// Places an object of the current tool, of a default size, at the centre of the visible
+    /// part of the picture and selects it; the text tool starts a text there.
+    void PlaceAtCentre();
+
     [[nodiscard]] double Zoom() const noexcept { return fZoom; }
     void SetZoom(double zoom);
     [[nodiscard]] bool EditingText() const noexcept { return fTextEdit != nullptr; }
     /// Ends in-place text editing: kept (`keep`) or dropped.
     void FinishText(bool keep);
+
+    /// What the canvas shows: the scene flattened without the crop, one pixel per image pixel.
+    [[nodiscard]] const QImage& View() const noexcept { return fView; }
 
     /// The image pixel under a position of this widget.
     [[nodiscard]] TEditorPoint ToImage(const QPointF& at) const;
@@ -86,6 +103,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -103,6 +122,12 @@ private:
     [[nodiscard]] TEditorObject NewObject(TEditorPoint at) const;
     void StartText(TEditorPoint at, int editing);
     void Rerender();
+    /// Shows fLive as it is now during a drag, redrawing only what it touched.
+    void ShowLive();
+    /// Copies `area` of fShown into the view.
+    void CopyToView(const TEditorRect& area);
+    /// Asks for a repaint of `area` and of the handles around it.
+    void UpdateAround(const TEditorRect& area);
     void Resize();
     void Emit();
 
@@ -118,6 +143,9 @@ private:
     TEditorObject fBeforeDrag;
     double fZoom = 1.0;
     QImage fView;
+    TBitmap fShown;                          // what fView shows, as flattened
+    std::optional<TLiveLayers> fLayers;      // during a drag: the scene around fLive
+    std::optional<TEditorObject> fLiveDrawn; // fLive as fShown holds it
     QLineEdit* fTextEdit = nullptr;
     TEditorObject fTextObject;
     int fTextIndex = -1;

@@ -122,6 +122,9 @@ void TFormEditor::BuildControls() {
 
     auto* style = new QHBoxLayout;
     ButtonColor = SmallButton(this, "ButtonColor", "Colour...", QStringLiteral("Colour"));
+    // The style controls are reached with Tab after the last object (Space opens the colours),
+    // so restyling needs no mouse either.
+    ButtonColor->setFocusPolicy(Qt::TabFocus);
     BindHandler(ButtonColor, &QToolButton::clicked, this, &TFormEditor::ButtonColorClick,
                 fServices);
     style->addWidget(ButtonColor);
@@ -131,7 +134,7 @@ void TFormEditor::BuildControls() {
         box->setObjectName(QString::fromLatin1(name));
         box->setRange(low, high);
         box->setToolTip(QString::fromLatin1(tip));
-        box->setFocusPolicy(Qt::ClickFocus);
+        box->setFocusPolicy(Qt::StrongFocus);
         style->addWidget(caption);
         style->addWidget(box);
         connect(box, &QSpinBox::valueChanged, this, [this] { StyleChanged(); });
@@ -144,7 +147,7 @@ void TFormEditor::BuildControls() {
     ComboBacking = new QComboBox(this);
     ComboBacking->setObjectName(QStringLiteral("ComboBacking"));
     ComboBacking->addItems({QStringLiteral("Outlined text"), QStringLiteral("Text on a box")});
-    ComboBacking->setFocusPolicy(Qt::ClickFocus);
+    ComboBacking->setFocusPolicy(Qt::StrongFocus);
     style->addWidget(ComboBacking);
     LabelRedaction = new QLabel(QStringLiteral("Redaction"), this);
     style->addWidget(LabelRedaction);
@@ -155,7 +158,7 @@ void TFormEditor::BuildControls() {
     ComboRedaction->setToolTip(
         QStringLiteral("Solid and Mosaic take nothing from the pixels beneath. A blur can be "
                        "reversed: use it for looks, never to hide anything."));
-    ComboRedaction->setFocusPolicy(Qt::ClickFocus);
+    ComboRedaction->setFocusPolicy(Qt::StrongFocus);
     style->addWidget(ComboRedaction);
     for (QComboBox* combo : {ComboBacking, ComboRedaction}) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { StyleChanged(); });
