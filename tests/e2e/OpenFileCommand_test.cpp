@@ -4,13 +4,12 @@
 #include "core/base/TColor.h"
 #include "core/image/PictureFile.h"
 #include "platform/UScreenshotFunc.h"
+#include "support/CaptureE2eSupport.h"
 #include "support/TestSupport.h"
 #include "support/VisibleWindows.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,14 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool WaitUntil(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        if (condition()) {
-            return true;
-        }
-        QThread::msleep(50);
-    }
-    return condition();
+    return e2e::WaitFor(condition, std::chrono::seconds(15));
 }
 
 /// A picture of one colour no window of these tests shows otherwise.

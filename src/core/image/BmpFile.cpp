@@ -328,6 +328,17 @@ TBitmap StartPicture(const TReader& in, const THeader& h) {
 
 void FinishPicture(const THeader& h, TBitmap& bitmap);
 
+/// The file's first bytes: the headers, masks and the largest palette fit in them.
+std::vector<std::uint8_t> ReadHead(TInputFile& file) {
+    constexpr std::size_t HeadBytes = 4096;
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeadBytes)));
+    if (!head.empty()) {
+        file.ReadAt(0, head.data(), head.size());
+    }
+    return head;
+}
+
 } // namespace
 
 TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name) {
@@ -346,13 +357,7 @@ TBitmap ReadBmp(std::span<const std::uint8_t> bytes, std::string_view name) {
 TBitmap LoadBmpFile(const std::filesystem::path& path) {
     TInputFile file(path);
     const std::string name = PathText(path);
-    // Headers, masks and the largest palette fit in the first few kilobytes.
-    constexpr std::size_t HeadBytes = 4096;
-    std::vector<std::uint8_t> head(
-        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeadBytes)));
-    if (!head.empty()) {
-        file.ReadAt(0, head.data(), head.size());
-    }
+    const std::vector<std::uint8_t> head = ReadHead(file);
     const TReader headReader(head, file.Size(), name);
     if (headReader.Whole() || IsRle(ReadHeader(headReader))) {
         // Small files and run-length data: decoded from the whole file in memory.
@@ -389,12 +394,7 @@ TBitmap LoadBmpFile(const std::filesystem::path& path) {
 std::optional<TBmpRowReader> TBmpRowReader::Open(const std::filesystem::path& path) {
     TInputFile file(path);
     const std::string name = PathText(path);
-    constexpr std::size_t HeadBytes = 4096;
-    std::vector<std::uint8_t> head(
-        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeadBytes)));
-    if (!head.empty()) {
-        file.ReadAt(0, head.data(), head.size());
-    }
+    const std::vector<std::uint8_t> head = ReadHead(file);
     const TReader headReader(head, file.Size(), name);
     const THeader h = ReadHeader(headReader);
     if (h.Bits != 24 || h.Compression != BI_RGB) {

@@ -32,17 +32,7 @@
 namespace qv {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::WaitFor;
 
 /// Lets the program take what the compositor sent it for `milliseconds`.
 void Settle(int milliseconds) {

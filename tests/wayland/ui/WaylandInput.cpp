@@ -1,5 +1,8 @@
 #include "WaylandInput.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <filesystem>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +10,18 @@
 #include <unistd.h>
 
 namespace qv::test {
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 namespace {
 

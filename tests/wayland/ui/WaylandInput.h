@@ -2,10 +2,14 @@
 // running for the whole test program and spoken to line by line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
 namespace qv::test {
+
+/// Runs the event loop until `condition` holds, for at most `milliseconds`.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000);
 
 class TWaylandInput {
 public:

@@ -13,8 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -29,18 +27,7 @@
 namespace qv {
 namespace {
 
-/// Runs the event loop until `condition` holds, for at most `milliseconds`.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::WaitFor;
 
 /// The stained-glass rule worked out per channel: T % of the pixel, the rest the tint, halves
 /// to even.
